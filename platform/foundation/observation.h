@@ -1,0 +1,129 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace foundation {
+
+// Which parts of a change an observer wants: the new value, and a first call at once with the
+// current value.
+enum class ObservingOptions : unsigned { None = 0, New = 1, Initial = 4 };
+constexpr ObservingOptions operator|(ObservingOptions a, ObservingOptions b) {
+  return static_cast<ObservingOptions>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr bool contains(ObservingOptions set, ObservingOptions option) {
+  return (static_cast<unsigned>(set) & static_cast<unsigned>(option)) != 0;
+}
+
+template <class T>
+struct ObservedChange {
+  std::optional<T> newValue;  // present only when the observer asked for new values
+};
+
+// A key-value observation: it lasts until the token is released, reset or invalidated.
+// A token that outlives the observed object does nothing.
+class [[nodiscard]] Observation {
+ public:
+  Observation() = default;
+  explicit Observation(std::function<void()> end) : end_(std::move(end)) {}
+  Observation(Observation&& other) noexcept : end_(std::exchange(other.end_, nullptr)) {}
+  Observation& operator=(Observation&& other) noexcept {
+    if (this != &other) {
+      invalidate();
+      end_ = std::exchange(other.end_, nullptr);
+    }
+    return *this;
+  }
+  Observation(const Observation&) = delete;
+  Observation& operator=(const Observation&) = delete;
+  ~Observation() { invalidate(); }
+
+  void invalidate() {
+    if (auto end = std::exchange(end_, nullptr)) end();
+  }
+  bool isActive() const { return static_cast<bool>(end_); }
+
+ private:
+  std::function<void()> end_;
+};
+
+// An observable property. Every set notifies, also when the value does not change. Callbacks run
+// synchronously on the thread that sets the value, inside the set; an observation added during a
+// notification first hears the next change, and one ended during it is not called again (a
+// callback that is already running finishes its work).
+template <class T>
+class Observable {
+ public:
+  using Callback = std::function<void(const ObservedChange<T>&)>;
+
+  explicit Observable(T initial = T{}) : value_(std::move(initial)) {}
+  Observable(const Observable&) = delete;
+  Observable& operator=(const Observable&) = delete;
+
+  T get() const {
+    std::lock_guard lock(state_->mutex);
+    return value_;
+  }
+
+  void set(T value) {
+    std::vector<std::shared_ptr<Entry>> entries;
+    {
+      std::lock_guard lock(state_->mutex);
+      value_ = value;
+      entries = state_->entries;
+    }
+    for (const auto& entry : entries) {
+      if (!entry->active.load(std::memory_order_acquire)) continue;
+      ObservedChange<T> change;
+      if (contains(entry->options, ObservingOptions::New)) change.newValue = value;
+      entry->callback(change);
+    }
+  }
+
+  Observation observe(ObservingOptions options, Callback callback) {
+    auto entry = std::make_shared<Entry>(std::move(callback), options);
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->entries.push_back(entry);
+    }
+    if (contains(options, ObservingOptions::Initial)) {
+      ObservedChange<T> change;
+      if (contains(options, ObservingOptions::New)) change.newValue = get();
+      entry->callback(change);
+    }
+    return Observation([weakState = std::weak_ptr<State>(state_), entry] {
+      entry->active.store(false, std::memory_order_release);
+      if (auto state = weakState.lock()) {
+        std::lock_guard lock(state->mutex);
+        std::erase(state->entries, entry);
+      }
+    });
+  }
+
+  std::size_t observerCount() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->entries.size();
+  }
+
+ private:
+  struct Entry {
+    Entry(Callback c, ObservingOptions o) : callback(std::move(c)), options(o) {}
+    Callback callback;
+    ObservingOptions options;
+    std::atomic<bool> active{true};
+  };
+  struct State {
+    mutable std::mutex mutex;
+    std::vector<std::shared_ptr<Entry>> entries;
+  };
+
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+  T value_;
+};
+
+}  // namespace foundation
