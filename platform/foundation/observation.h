@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -52,11 +53,17 @@ class [[nodiscard]] Observation {
   std::function<void()> end_;
 };
 
+// A mutex for properties that only one thread ever touches (the main thread's views).
+struct NoLock {
+  void lock() {}
+  void unlock() {}
+};
+
 // An observable property. Every set notifies, also when the value does not change. Callbacks run
 // synchronously on the thread that sets the value, inside the set; an observation added during a
 // notification first hears the next change, and one ended during it is not called again (a
 // callback that is already running finishes its work).
-template <class T>
+template <class T, class Mutex = std::mutex>
 class Observable {
  public:
   using Callback = std::function<void(const ObservedChange<T>&)>;
@@ -66,14 +73,20 @@ class Observable {
   Observable& operator=(const Observable&) = delete;
 
   T get() const {
-    std::lock_guard lock(state_->mutex);
+    std::lock_guard<Mutex> lock(state_->mutex);
+    return value_;
+  }
+  // Reads without copying; only for single-threaded properties.
+  const T& ref() const
+    requires std::is_same_v<Mutex, NoLock>
+  {
     return value_;
   }
 
   void set(T value) {
     std::vector<std::shared_ptr<Entry>> entries;
     {
-      std::lock_guard lock(state_->mutex);
+      std::lock_guard<Mutex> lock(state_->mutex);
       value_ = value;
       entries = state_->entries;
     }
@@ -88,7 +101,7 @@ class Observable {
   Observation observe(ObservingOptions options, Callback callback) {
     auto entry = std::make_shared<Entry>(std::move(callback), options);
     {
-      std::lock_guard lock(state_->mutex);
+      std::lock_guard<Mutex> lock(state_->mutex);
       state_->entries.push_back(entry);
     }
     if (contains(options, ObservingOptions::Initial)) {
@@ -99,14 +112,14 @@ class Observable {
     return Observation([weakState = std::weak_ptr<State>(state_), entry] {
       entry->active.store(false, std::memory_order_release);
       if (auto state = weakState.lock()) {
-        std::lock_guard lock(state->mutex);
+        std::lock_guard<Mutex> lock(state->mutex);
         std::erase(state->entries, entry);
       }
     });
   }
 
   std::size_t observerCount() const {
-    std::lock_guard lock(state_->mutex);
+    std::lock_guard<Mutex> lock(state_->mutex);
     return state_->entries.size();
   }
 
@@ -118,7 +131,7 @@ class Observable {
     std::atomic<bool> active{true};
   };
   struct State {
-    mutable std::mutex mutex;
+    mutable Mutex mutex;
     std::vector<std::shared_ptr<Entry>> entries;
   };
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/image.h"
+#include "platform/ui/view.h"
+
+namespace ui {
+
+class ImageView : public View {
+ public:
+  using View::View;
+  explicit ImageView(std::shared_ptr<const Image> image) { image_.set(std::move(image)); }
+  std::string className() const override { return "UIImageView"; }
+
+  std::shared_ptr<const Image> image() const { return image_.ref(); }
+  void setImage(std::shared_ptr<const Image> image) { image_.set(std::move(image)); }
+  foundation::Observation observeImage(foundation::ObservingOptions options,
+                                       ViewProperty<std::shared_ptr<const Image>>::Callback callback) {
+    return image_.observe(options, std::move(callback));
+  }
+
+ private:
+  ViewProperty<std::shared_ptr<const Image>> image_;
+};
+
+}  // namespace ui

@@ -1,0 +1,105 @@
+#include "platform/ui/view.h"
+
+#include <algorithm>
+
+#include "platform/ui/layout_pass.h"
+#include "platform/ui/window.h"
+
+namespace ui {
+
+View::~View() = default;
+
+void View::setFrame(Rect frame) {
+  const Size oldSize = frame_.size;
+  frame_ = frame;
+  if (oldSize != frame.size) {
+    resizeSubviews(oldSize);
+    setNeedsLayout();
+  }
+}
+
+void View::resizeSubviews(Size oldSize) {
+  const double dw = frame_.size.width - oldSize.width;
+  const double dh = frame_.size.height - oldSize.height;
+  for (const auto& subview : subviews_) {
+    const unsigned mask = subview->autoresizingMask_;
+    if (!(mask & (kFlexibleWidth | kFlexibleHeight))) continue;
+    Rect f = subview->frame_;
+    if (mask & kFlexibleWidth) f.size.width += dw;
+    if (mask & kFlexibleHeight) f.size.height += dh;
+    subview->setFrame(f);
+  }
+}
+
+bool View::isDescendantOf(const View& ancestor) const {
+  for (auto view = superview(); view; view = view->superview()) {
+    if (view.get() == &ancestor) return true;
+  }
+  return false;
+}
+
+void View::detachFromSuperview() {
+  auto parent = superview_.lock();
+  if (!parent) return;
+  auto self = shared_from_this();
+  std::erase(parent->subviews_, self);
+  superview_.reset();
+  Layer::Sublayers layers;
+  for (const auto& subview : parent->subviews_) layers.push_back(subview->layer_);
+  parent->layer_->sublayers_.set(std::move(layers));
+}
+
+void View::addSubview(const std::shared_ptr<View>& view) {
+  if (!view || view.get() == this || isDescendantOf(*view)) return;
+  auto previousWindow = view->window();
+  view->detachFromSuperview();
+  subviews_.push_back(view);
+  view->superview_ = weak_from_this();
+  Layer::Sublayers layers = layer_->sublayers_.ref();
+  layers.push_back(view->layer_);
+  layer_->sublayers_.set(std::move(layers));
+  auto newWindow = window();
+  if (newWindow != previousWindow) view->moveToWindow(newWindow);
+  view->setNeedsLayout();
+}
+
+void View::removeFromSuperview() {
+  if (superview_.expired()) return;
+  auto self = shared_from_this();  // the superview may have been the last owner
+  const bool hadWindow = static_cast<bool>(window());
+  detachFromSuperview();
+  if (hadWindow) moveToWindow(nullptr);
+}
+
+void View::moveToWindow(const std::shared_ptr<Window>& window) {
+  std::vector<std::shared_ptr<View>> moved;
+  setWindowOfTree(window, moved);
+  for (const auto& view : moved) {
+    view->didMoveToWindow();
+    if (window && view->needsLayout_) LayoutPass::shared().schedule(view);
+  }
+}
+
+void View::setWindowOfTree(const std::shared_ptr<Window>& window, std::vector<std::shared_ptr<View>>& moved) {
+  if (this != window.get()) {
+    window_.set(window);
+  }
+  moved.push_back(shared_from_this());
+  const auto children = subviews_;
+  for (const auto& subview : children) subview->setWindowOfTree(window, moved);
+}
+
+void View::setNeedsLayout() {
+  needsLayout_ = true;
+  if (window()) {
+    if (auto self = weak_from_this().lock()) LayoutPass::shared().schedule(self);
+  }
+}
+
+void View::layoutIfNeeded() {
+  if (!needsLayout_) return;
+  needsLayout_ = false;
+  layoutSubviews();
+}
+
+}  // namespace ui

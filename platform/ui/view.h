@@ -1,0 +1,123 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/observation.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/layer.h"
+
+namespace ui {
+
+class Window;
+
+template <class T>
+using ViewProperty = foundation::Observable<T, foundation::NoLock>;
+
+// A node of the view tree. Views live on the main thread; their observable properties (hidden,
+// alpha, window) notify on every set, inside the set.
+class View : public std::enable_shared_from_this<View> {
+ public:
+  View() = default;
+  explicit View(Rect frame) : frame_(frame) {}
+  virtual ~View();
+  View(const View&) = delete;
+  View& operator=(const View&) = delete;
+
+  // The most derived class name, as the platform reports it.
+  virtual std::string className() const { return "UIView"; }
+
+  Rect frame() const { return frame_; }
+  void setFrame(Rect frame);
+  Rect bounds() const { return Rect{{0, 0}, frame_.size}; }
+
+  bool isHidden() const { return hidden_.ref(); }
+  void setHidden(bool hidden) { hidden_.set(hidden); }
+  double alpha() const { return alpha_.ref(); }
+  void setAlpha(double alpha) { alpha_.set(alpha); }
+  virtual std::shared_ptr<Window> window() const { return window_.ref().lock(); }
+
+  foundation::Observation observeHidden(foundation::ObservingOptions options, ViewProperty<bool>::Callback callback) {
+    return hidden_.observe(options, std::move(callback));
+  }
+  foundation::Observation observeAlpha(foundation::ObservingOptions options, ViewProperty<double>::Callback callback) {
+    return alpha_.observe(options, std::move(callback));
+  }
+  foundation::Observation observeWindow(foundation::ObservingOptions options,
+                                        ViewProperty<std::weak_ptr<Window>>::Callback callback) {
+    return window_.observe(options, std::move(callback));
+  }
+
+  const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
+  std::shared_ptr<View> superview() const { return superview_.lock(); }
+  // Adds the view as the last subview, taking it from its old superview first.
+  void addSubview(const std::shared_ptr<View>& view);
+  void removeFromSuperview();
+  bool isDescendantOf(const View& ancestor) const;
+
+  const std::shared_ptr<Layer>& layer() const { return layer_; }
+
+  std::optional<Color> backgroundColor() const { return backgroundColor_; }
+  void setBackgroundColor(std::optional<Color> color) { backgroundColor_ = color; }
+  bool isOpaque() const { return opaque_; }
+  void setOpaque(bool opaque) { opaque_ = opaque; }
+  bool clipsToBounds() const { return clipsToBounds_; }
+  void setClipsToBounds(bool clips) { clipsToBounds_ = clips; }
+  unsigned autoresizingMask() const { return autoresizingMask_; }
+  void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
+  bool translatesAutoresizingMaskIntoConstraints() const { return translatesAutoresizingMask_; }
+  void setTranslatesAutoresizingMaskIntoConstraints(bool translates) { translatesAutoresizingMask_ = translates; }
+  ContentMode contentMode() const { return contentMode_; }
+  void setContentMode(ContentMode mode) { contentMode_ = mode; }
+  bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
+  void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+
+  bool isAccessibilityElement() const { return accessibilityElement_; }
+  void setIsAccessibilityElement(bool element) { accessibilityElement_ = element; }
+  std::uint64_t accessibilityTraits() const { return accessibilityTraits_; }
+  void setAccessibilityTraits(std::uint64_t traits) { accessibilityTraits_ = traits; }
+  bool accessibilityElementsHidden() const { return accessibilityElementsHidden_; }
+  void setAccessibilityElementsHidden(bool hidden) { accessibilityElementsHidden_ = hidden; }
+
+  // Layout: a size change, or setNeedsLayout, leads to layoutSubviews on the next layout pass of
+  // the main queue, for views in a window.
+  void setNeedsLayout();
+  bool needsLayout() const { return needsLayout_; }
+  void layoutIfNeeded();
+  virtual void layoutSubviews() {}
+  virtual void didMoveToWindow() {}
+
+ protected:
+  // Called when the view's window changes; Window overrides window().
+  void moveToWindow(const std::shared_ptr<Window>& window);
+
+ private:
+  friend class LayoutPass;
+  void setWindowOfTree(const std::shared_ptr<Window>& window, std::vector<std::shared_ptr<View>>& moved);
+  void detachFromSuperview();
+  void resizeSubviews(Size oldSize);
+
+  Rect frame_;
+  ViewProperty<bool> hidden_{false};
+  ViewProperty<double> alpha_{1.0};
+  ViewProperty<std::weak_ptr<Window>> window_;
+  std::vector<std::shared_ptr<View>> subviews_;
+  std::weak_ptr<View> superview_;
+  std::shared_ptr<Layer> layer_ = std::make_shared<Layer>();
+  std::optional<Color> backgroundColor_;
+  bool opaque_ = true;
+  bool clipsToBounds_ = false;
+  unsigned autoresizingMask_ = 0;
+  bool translatesAutoresizingMask_ = true;
+  ContentMode contentMode_ = ContentMode::ScaleToFill;
+  bool userInteractionEnabled_ = true;
+  bool accessibilityElement_ = false;
+  std::uint64_t accessibilityTraits_ = 0;
+  bool accessibilityElementsHidden_ = false;
+  bool needsLayout_ = false;
+};
+
+}  // namespace ui

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/geometry.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/tab_bar.h"
+#include "platform/ui/view.h"
+
+namespace ui {
+
+class ViewController : public std::enable_shared_from_this<ViewController> {
+ public:
+  ViewController() = default;
+  virtual ~ViewController() = default;
+  ViewController(const ViewController&) = delete;
+  ViewController& operator=(const ViewController&) = delete;
+
+  virtual std::string className() const { return "UIViewController"; }
+
+  // The controller's root view, made on first use.
+  std::shared_ptr<View> view();
+  bool isViewLoaded() const { return static_cast<bool>(view_); }
+
+  const std::vector<std::shared_ptr<ViewController>>& childViewControllers() const { return children_; }
+  void addChildViewController(const std::shared_ptr<ViewController>& child);
+  void removeFromParentViewController();
+  std::shared_ptr<ViewController> parentViewController() const { return parent_.lock(); }
+
+  std::shared_ptr<ViewController> presentedViewController() const { return presented_; }
+  void presentViewController(std::shared_ptr<ViewController> controller) { presented_ = std::move(controller); }
+  void dismissViewController() { presented_.reset(); }
+
+  // The scroll view registered for an edge (one bit of RectEdge), held weakly.
+  virtual std::shared_ptr<ScrollView> contentScrollView(unsigned edge) const;
+  // Registers a scroll view (or none) for every edge in the set.
+  virtual void setContentScrollView(const std::shared_ptr<ScrollView>& scrollView, unsigned edges);
+
+ protected:
+  virtual std::shared_ptr<View> loadView() { return std::make_shared<View>(); }
+
+ private:
+  std::shared_ptr<View> view_;
+  std::vector<std::shared_ptr<ViewController>> children_;
+  std::weak_ptr<ViewController> parent_;
+  std::shared_ptr<ViewController> presented_;
+  std::map<unsigned, std::weak_ptr<ScrollView>> contentScrollViews_;
+};
+
+// A controller with a tab bar along the bottom of its view and one selected child.
+class TabBarController : public ViewController {
+ public:
+  TabBarController();
+  std::string className() const override { return "UITabBarController"; }
+
+  std::shared_ptr<TabBar> tabBar() const { return tabBar_; }
+  // The children are the tabs; the first becomes selected.
+  void setViewControllers(const std::vector<std::shared_ptr<ViewController>>& controllers);
+  std::shared_ptr<ViewController> selectedViewController() const;
+  void setSelectedIndex(std::size_t index);
+
+ protected:
+  std::shared_ptr<View> loadView() override;
+
+ private:
+  std::shared_ptr<TabBar> tabBar_;
+  std::size_t selectedIndex_ = 0;
+};
+
+}  // namespace ui

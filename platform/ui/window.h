@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/view.h"
+
+namespace ui {
+
+class ViewController;
+class WindowScene;
+
+// A window: the root of a view tree. Like the platform's, a new window is hidden.
+class Window : public View {
+ public:
+  explicit Window(Rect frame = {});
+  std::string className() const override { return "UIWindow"; }
+  std::shared_ptr<Window> window() const override;
+
+  double windowLevel() const { return windowLevel_; }
+  void setWindowLevel(double level) { windowLevel_ = level; }
+
+  std::shared_ptr<ViewController> rootViewController() const { return rootViewController_; }
+  // Installs the controller's view as the window's content, filling its bounds.
+  void setRootViewController(std::shared_ptr<ViewController> controller);
+
+  std::shared_ptr<WindowScene> windowScene() const { return windowScene_.lock(); }
+  // Moves the window into a scene's window list (last), out of its previous scene's.
+  void setWindowScene(const std::shared_ptr<WindowScene>& scene);
+
+  void makeKeyAndVisible() { setHidden(false); }
+
+ private:
+  double windowLevel_ = 0;
+  std::shared_ptr<ViewController> rootViewController_;
+  std::weak_ptr<WindowScene> windowScene_;
+};
+
+}  // namespace ui
