@@ -1,0 +1,84 @@
+#include "platform/device/power_supply_battery_source.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace device {
+namespace {
+
+using Attributes = std::map<std::string, std::string>;
+
+struct Supply {
+  std::string name;
+  Attributes attributes;
+};
+
+struct BatteryCase {
+  std::string name;
+  std::vector<Supply> supplies;
+  BatteryReading expected;
+};
+
+class PowerSupplyBattery : public ::testing::TestWithParam<BatteryCase> {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "power-supply-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+
+  std::filesystem::path root_;
+};
+
+TEST_P(PowerSupplyBattery, ReadsTheSystemBattery) {
+  for (const auto& supply : GetParam().supplies) {
+    std::filesystem::create_directory(root_ / supply.name);
+    for (const auto& [name, value] : supply.attributes) std::ofstream(root_ / supply.name / name) << value << '\n';
+  }
+  EXPECT_EQ(PowerSupplyBatterySource(root_).read(), GetParam().expected);
+}
+
+const Attributes kMains{{"type", "Mains"}, {"online", "1"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Supplies, PowerSupplyBattery,
+    ::testing::Values(
+        BatteryCase{"NoSupplies", {}, {-1, BatteryState::Unknown}},
+        BatteryCase{"MainsOnly", {{"AC", kMains}}, {-1, BatteryState::Unknown}},
+        BatteryCase{"Discharging",
+                    {{"AC", kMains}, {"BAT0", {{"type", "Battery"}, {"capacity", "90"}, {"status", "Discharging"}}}},
+                    {0.9f, BatteryState::Unplugged}},
+        BatteryCase{"Charging", {{"BAT0", {{"type", "Battery"}, {"capacity", "41"}, {"status", "Charging"}}}},
+                    {0.41f, BatteryState::Charging}},
+        BatteryCase{"HeldBelowFull", {{"BAT0", {{"type", "Battery"}, {"capacity", "80"}, {"status", "Not charging"}}}},
+                    {0.8f, BatteryState::Charging}},
+        BatteryCase{"Full", {{"BAT0", {{"type", "Battery"}, {"capacity", "100"}, {"status", "Full"}}}},
+                    {1.0f, BatteryState::Full}},
+        BatteryCase{"StatusUnknown", {{"BAT0", {{"type", "Battery"}, {"capacity", "55"}, {"status", "Unknown"}}}},
+                    {0.55f, BatteryState::Unknown}},
+        BatteryCase{"NoCapacity", {{"BAT0", {{"type", "Battery"}, {"status", "Charging"}}}}, {-1, BatteryState::Charging}},
+        BatteryCase{"CapacityOutOfRange", {{"BAT0", {{"type", "Battery"}, {"capacity", "140"}, {"status", "Full"}}}},
+                    {-1, BatteryState::Full}},
+        BatteryCase{"PeripheralIgnored",
+                    {{"hidpp_battery_0", {{"type", "Battery"}, {"scope", "Device"}, {"capacity", "10"}, {"status", "Discharging"}}}},
+                    {-1, BatteryState::Unknown}},
+        BatteryCase{"AbsentBatteryIgnored", {{"BAT0", {{"type", "Battery"}, {"present", "0"}, {"capacity", "0"}}}},
+                    {-1, BatteryState::Unknown}},
+        BatteryCase{"FirstBatteryByName",
+                    {{"BAT1", {{"type", "Battery"}, {"capacity", "20"}, {"status", "Discharging"}}},
+                     {"BAT0", {{"type", "Battery"}, {"capacity", "70"}, {"status", "Full"}}}},
+                    {0.7f, BatteryState::Full}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(PowerSupplyBatterySource, MissingFolderHasNoBattery) {
+  EXPECT_EQ(PowerSupplyBatterySource("/nonexistent/power_supply").read(), (BatteryReading{-1, BatteryState::Unknown}));
+}
+
+}  // namespace
+}  // namespace device

@@ -1,0 +1,65 @@
+#pragma once
+
+// The shared metric manager: the payloads gathered before this launch, and delivery of new ones to
+// subscribers on a delivery thread of its own. Every function may be called from any thread.
+//
+// Past payloads are the JSON files ("*.json", in file-name order) of a folder in the data
+// container; a file that is not a payload is skipped with a message on stderr. New payloads come
+// in through deliver(), the stand-in's control interface.
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/dispatch/serial_queue.h"
+#include "platform/metrics/metric_manager_subscriber.h"
+#include "platform/metrics/metric_payload.h"
+
+namespace metrics {
+
+class MetricManager {
+ public:
+  // The data container's root comes from this environment variable; without it there is no
+  // folder and so no past payloads.
+  static constexpr const char* kDataContainerVariable = "MORVASEL_DATA_CONTAINER";
+  static constexpr const char* kPayloadFolderName = "MetricPayloads";
+
+  MetricManager();
+  ~MetricManager();
+  MetricManager(const MetricManager&) = delete;
+  MetricManager& operator=(const MetricManager&) = delete;
+
+  static MetricManager& sharedManager();
+
+  // Read afresh from the folder on every call.
+  PayloadList pastPayloads() const;
+
+  // The manager keeps its subscribers alive until they are removed. Adding one twice keeps one
+  // registration; removing one that is not registered does nothing.
+  void addSubscriber(std::shared_ptr<MetricManagerSubscriber> subscriber);
+  void removeSubscriber(const std::shared_ptr<MetricManagerSubscriber>& subscriber);
+
+  // Control interface.
+  void setPastPayloadsFolder(std::optional<std::filesystem::path> folder);
+  std::optional<std::filesystem::path> pastPayloadsFolder() const;
+  // Hands the list to every subscriber on the delivery thread, later. A subscriber removed before
+  // its turn is not called.
+  void deliver(PayloadList payloads);
+  // Returns once every delivery queued before the call has been handed out.
+  void waitForDeliveries();
+  std::size_t subscriberCount() const;
+
+ private:
+  bool isSubscribed(const MetricManagerSubscriber* subscriber) const;
+  void deliverNow(const PayloadList& payloads);
+
+  mutable std::mutex mutex_;
+  std::optional<std::filesystem::path> folder_;
+  std::vector<std::shared_ptr<MetricManagerSubscriber>> subscribers_;
+  // Last, so that it is destroyed first: deliveries still queued finish while the rest is intact.
+  dispatch::SerialQueue delivery_;
+};
+
+}  // namespace metrics

@@ -1,0 +1,143 @@
+#include "platform/metrics/metric_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/environment/environment.h"
+
+namespace metrics {
+namespace {
+
+std::string payloadJson(const std::string& version) {
+  return R"({"timeStampBegin": "2024-05-01 00:00:00", "timeStampEnd": "2024-05-02 00:00:00", "appVersion": ")" +
+         version + R"("})";
+}
+
+std::shared_ptr<const MetricPayload> payload(const std::string& version) {
+  auto p = std::make_shared<MetricPayload>();
+  p->latestApplicationVersion = version;
+  return p;
+}
+
+class Recorder : public MetricManagerSubscriber {
+ public:
+  void didReceiveMetricPayloads(const PayloadList& payloads) override {
+    std::lock_guard lock(mutex_);
+    threads_.push_back(std::this_thread::get_id());
+    for (const auto& p : payloads) versions_.push_back(p->latestApplicationVersion);
+    if (onReceive) onReceive();
+  }
+  std::vector<std::string> versions() const {
+    std::lock_guard lock(mutex_);
+    return versions_;
+  }
+  std::vector<std::thread::id> threads() const {
+    std::lock_guard lock(mutex_);
+    return threads_;
+  }
+  std::function<void()> onReceive;  // set before delivery starts
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> versions_;
+  std::vector<std::thread::id> threads_;
+};
+
+class MetricManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "metric-manager-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    manager().setPastPayloadsFolder(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  void write(const std::string& name, const std::string& content) { std::ofstream(folder_ / name) << content; }
+  static MetricManager& manager() { return MetricManager::sharedManager(); }
+
+  platform::Environment env_;
+  std::filesystem::path folder_;
+};
+
+TEST_F(MetricManagerTest, NoFilesNoPastPayloads) {
+  EXPECT_TRUE(manager().pastPayloads().empty());
+  manager().setPastPayloadsFolder(folder_ / "missing");
+  EXPECT_TRUE(manager().pastPayloads().empty());
+  manager().setPastPayloadsFolder(std::nullopt);
+  EXPECT_TRUE(manager().pastPayloads().empty());
+}
+
+TEST_F(MetricManagerTest, PastPayloadsInFileNameOrderSkippingWhatDoesNotParse) {
+  write("2024-05-03.json", payloadJson("3"));
+  write("2024-05-01.json", payloadJson("1"));
+  write("2024-05-02.json", "{ not json");
+  write("2024-05-04.json", payloadJson("4"));
+  write("notes.txt", payloadJson("ignored"));
+  std::filesystem::create_directory(folder_ / "folder.json");
+
+  testing::internal::CaptureStderr();
+  const auto payloads = manager().pastPayloads();
+  const std::string messages = testing::internal::GetCapturedStderr();
+
+  ASSERT_EQ(payloads.size(), 3u);
+  EXPECT_EQ(payloads[0]->latestApplicationVersion, "1");
+  EXPECT_EQ(payloads[1]->latestApplicationVersion, "3");
+  EXPECT_EQ(payloads[2]->latestApplicationVersion, "4");
+  EXPECT_NE(messages.find("2024-05-02.json"), std::string::npos) << messages;
+}
+
+TEST_F(MetricManagerTest, DefaultFolderIsInTheDataContainer) {
+  const char* container = std::getenv(MetricManager::kDataContainerVariable);
+  const auto expected = container && *container
+                            ? std::optional(std::filesystem::path(container) / MetricManager::kPayloadFolderName)
+                            : std::nullopt;
+  EXPECT_EQ(MetricManager().pastPayloadsFolder(), expected);
+}
+
+TEST_F(MetricManagerTest, DeliversEachListToEverySubscriberOnTheDeliveryThread) {
+  auto first = std::make_shared<Recorder>();
+  auto second = std::make_shared<Recorder>();
+  manager().addSubscriber(first);
+  manager().addSubscriber(first);  // one registration
+  manager().addSubscriber(second);
+  EXPECT_EQ(manager().subscriberCount(), 2u);
+
+  manager().deliver({payload("a"), payload("b")});
+  manager().deliver({payload("c")});
+  manager().waitForDeliveries();
+
+  EXPECT_EQ(first->versions(), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(second->versions(), (std::vector<std::string>{"a", "b", "c"}));
+  ASSERT_EQ(first->threads().size(), 2u);
+  EXPECT_NE(first->threads()[0], std::this_thread::get_id());
+  EXPECT_EQ(first->threads()[0], first->threads()[1]);
+}
+
+TEST_F(MetricManagerTest, RemovedSubscriberHearsNothingMore) {
+  auto kept = std::make_shared<Recorder>();
+  auto removed = std::make_shared<Recorder>();
+  // The first subscriber removes the second during a delivery: it is not called for that list.
+  kept->onReceive = [removed] { MetricManager::sharedManager().removeSubscriber(removed); };
+  manager().addSubscriber(kept);
+  manager().addSubscriber(removed);
+
+  manager().deliver({payload("a")});
+  manager().waitForDeliveries();
+  manager().removeSubscriber(removed);  // not registered any more: nothing happens
+  manager().deliver({payload("b")});
+  manager().waitForDeliveries();
+
+  EXPECT_EQ(kept->versions(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(removed->versions().empty());
+  EXPECT_EQ(manager().subscriberCount(), 1u);
+}
+
+}  // namespace
+}  // namespace metrics
