@@ -1,0 +1,10 @@
+#include "platform/navigation/navigation_tab_bar_controller.h"
+
+namespace navigation {
+namespace {
+constexpr const char* kClassName = "NavigationTabBarController";
+}
+
+std::string NavigationTabBarController::className() const { return kClassName; }
+
+}  // namespace navigation

@@ -1,0 +1,18 @@
+#pragma once
+
+// The navigation-screens library's tab bar controller class. The library makes one inside the
+// application's windows; the app's own code recognises it only by its class name.
+// Main thread only, like every view controller.
+
+#include <string>
+
+#include "platform/ui/view_controller.h"
+
+namespace navigation {
+
+class NavigationTabBarController : public ui::TabBarController {
+ public:
+  std::string className() const override;
+};
+
+}  // namespace navigation
