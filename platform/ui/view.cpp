@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/layout_constraint.h"
 #include "platform/ui/layout_pass.h"
 #include "platform/ui/window.h"
 
@@ -99,6 +100,7 @@ void View::setNeedsLayout() {
 void View::layoutIfNeeded() {
   if (!needsLayout_) return;
   needsLayout_ = false;
+  LayoutConstraint::applyConstraints(*this);
   layoutSubviews();
 }
 
