@@ -14,7 +14,7 @@ constexpr const char* kFullPayload = R"json({
   "timeStampBegin": "2024-05-01 00:00:00 +0000",
   "timeStampEnd": "2024-05-01 23:59:00",
   "appVersion": "42",
-  "metaData": {"deviceType": "iPhone15,2", "osVersion": "iPhone OS 17.4 (21E219)", "regionFormat": "GB"},
+  "metaData": {"deviceType": "Handset15,2", "osVersion": "17.4 (21E219)", "regionFormat": "GB"},
   "applicationTimeMetrics": {"cumulativeForegroundTime": "1,200 sec", "cumulativeBackgroundTime": "30 min",
                              "cumulativeBackgroundAudioTime": "0 sec"},
   "cpuMetrics": {"cumulativeCPUTime": "2.5 sec", "cumulativeCPUInstructions": "100 kiloinstructions"},
@@ -37,7 +37,7 @@ TEST(PayloadFromJson, ReadsEverySection) {
   EXPECT_EQ(payload->timeStampBegin.timeIntervalSince1970(), 1714521600);
   EXPECT_EQ(payload->timeStampEnd.timeIntervalSince1970(), 1714521600 + 86340);
   EXPECT_EQ(payload->latestApplicationVersion, "42");
-  EXPECT_EQ(payload->metaData, (MetaData{"iPhone15,2", "iPhone OS 17.4 (21E219)"}));
+  EXPECT_EQ(payload->metaData, (MetaData{"Handset15,2", "17.4 (21E219)"}));
   ASSERT_TRUE(payload->applicationTimeMetrics);
   EXPECT_EQ(payload->applicationTimeMetrics->cumulativeForegroundTime, Duration(1200, UnitDuration::seconds()));
   EXPECT_EQ(payload->applicationTimeMetrics->cumulativeBackgroundTime, Duration(30, UnitDuration::minutes()));
