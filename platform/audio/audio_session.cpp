@@ -86,6 +86,10 @@ std::size_t AudioSession::outputVolumeObservers() const {
   return observers_->count;
 }
 
+void AudioSession::flushReports() {
+  queue_.sync([] {});
+}
+
 void AudioSession::report(float volume) {
   queue_.async([this, volume, change = ++changes_] {
     reportedChange_ = change;

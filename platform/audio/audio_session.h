@@ -61,6 +61,8 @@ class AudioSession {
   void setSimulatedOutputVolume(float volume);
   // Observations of outputVolume that have not ended.
   std::size_t outputVolumeObservers() const;
+  // Waits until every change made so far has been reported (not from within a report).
+  void flushReports();
 
  private:
   // What observation tokens reach weakly, so that a token outliving the session does nothing.
