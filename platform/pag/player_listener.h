@@ -4,13 +4,12 @@ namespace pag {
 
 class PlayerView;
 
-// Told of the player's progress, on the main thread. The player does not own its listeners: a
-// listener removes itself before it goes away.
+// Told of the player's progress, on the main thread. The player holds its listeners weakly.
 class PlayerListener {
  public:
   virtual ~PlayerListener() = default;
   // Playback reached the end of its last repeat.
-  virtual void onAnimationEnd(PlayerView& view) = 0;
+  virtual void animationDidEnd(PlayerView& view) = 0;
 };
 
 }  // namespace pag

@@ -18,16 +18,23 @@ PlayerView::PlayerView(ui::Rect frame) : ui::View(frame) {}
 
 PlayerView::~PlayerView() { cancelEnd(); }
 
-void PlayerView::addListener(PlayerListener* listener) {
-  commands_.push_back(PlayerCommand::AddListener);
-  if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) {
-    listeners_.push_back(listener);
-  }
+bool PlayerView::isListening(const PlayerListener* listener) const {
+  return std::any_of(listeners_.begin(), listeners_.end(),
+                     [listener](const auto& weak) { return weak.lock().get() == listener; });
 }
 
-void PlayerView::removeListener(PlayerListener* listener) {
+void PlayerView::addListener(const std::shared_ptr<PlayerListener>& listener) {
+  commands_.push_back(PlayerCommand::AddListener);
+  std::erase_if(listeners_, [](const auto& weak) { return weak.expired(); });
+  if (listener && !isListening(listener.get())) listeners_.push_back(listener);
+}
+
+void PlayerView::removeListener(const PlayerListener* listener) {
   commands_.push_back(PlayerCommand::RemoveListener);
-  std::erase(listeners_, listener);
+  std::erase_if(listeners_, [listener](const auto& weak) {
+    auto locked = weak.lock();
+    return !locked || locked.get() == listener;
+  });
 }
 
 double PlayerView::playTime() const { return position_ + (playing_ ? queueNow() - runStartedAt_ : 0); }
@@ -105,8 +112,9 @@ void PlayerView::reachEnd() {
   // A listener may remove listeners (itself included) or release this view while being told.
   auto keepAlive = shared_from_this();
   const auto listeners = listeners_;
-  for (PlayerListener* listener : listeners) {
-    if (std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end()) listener->onAnimationEnd(*this);
+  for (const auto& weak : listeners) {
+    auto listener = weak.lock();
+    if (listener && isListening(listener.get())) listener->animationDidEnd(*this);
   }
 }
 

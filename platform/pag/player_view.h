@@ -42,8 +42,9 @@ class PlayerView : public ui::View {
   ~PlayerView() override;
   std::string className() const override { return "PAGView"; }
 
-  void addListener(PlayerListener* listener);
-  void removeListener(PlayerListener* listener);
+  // Held weakly: a listener that is gone is simply not told.
+  void addListener(const std::shared_ptr<PlayerListener>& listener);
+  void removeListener(const PlayerListener* listener);
 
   void play();
   void pause();
@@ -73,7 +74,8 @@ class PlayerView : public ui::View {
   void cancelEnd();
   void reachEnd();
 
-  std::vector<PlayerListener*> listeners_;
+  std::vector<std::weak_ptr<PlayerListener>> listeners_;
+  bool isListening(const PlayerListener* listener) const;
   std::shared_ptr<File> composition_;
   std::int32_t repeatCount_ = 1;
   int scaleMode_ = kScaleModeLetterBox;

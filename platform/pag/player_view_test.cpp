@@ -12,7 +12,7 @@ namespace {
 
 class RecordingListener : public PlayerListener {
  public:
-  void onAnimationEnd(PlayerView& view) override {
+  void animationDidEnd(PlayerView& view) override {
     ends.push_back(&view);
     if (then) then();
   }
@@ -22,14 +22,11 @@ class RecordingListener : public PlayerListener {
 
 class PlayerViewTest : public ::testing::Test {
  protected:
-  PlayerViewTest() { player->addListener(&listener); }
-  ~PlayerViewTest() override {
-    if (player) player->removeListener(&listener);
-  }
+  PlayerViewTest() { player->addListener(listener); }
   void advance(double seconds) { env.mainQueue().advanceBy(seconds); }
 
   platform::Environment env;
-  RecordingListener listener;
+  std::shared_ptr<RecordingListener> listener = std::make_shared<RecordingListener>();
   std::shared_ptr<PlayerView> player = std::make_shared<PlayerView>();
   // 1.5 s
   std::shared_ptr<File> file = std::make_shared<File>(10, 20, 1'500'000, 2);
@@ -40,13 +37,13 @@ TEST_F(PlayerViewTest, EndsAfterDurationTimesRepeatCountOfPlayTime) {
   player->setRepeatCount(2);
   player->play();
   advance(2.999);
-  EXPECT_TRUE(listener.ends.empty());
+  EXPECT_TRUE(listener->ends.empty());
   EXPECT_TRUE(player->isPlaying());
   advance(0.001);
-  EXPECT_EQ(listener.ends, (std::vector<PlayerView*>{player.get()}));
+  EXPECT_EQ(listener->ends, (std::vector<PlayerView*>{player.get()}));
   EXPECT_FALSE(player->isPlaying());
   advance(100);
-  EXPECT_EQ(listener.ends.size(), 1u);
+  EXPECT_EQ(listener->ends.size(), 1u);
 }
 
 TEST_F(PlayerViewTest, PauseKeepsThePositionAndStopRewinds) {
@@ -56,17 +53,17 @@ TEST_F(PlayerViewTest, PauseKeepsThePositionAndStopRewinds) {
   player->pause();
   EXPECT_DOUBLE_EQ(player->playTime(), 1.0);
   advance(50);
-  EXPECT_TRUE(listener.ends.empty());
+  EXPECT_TRUE(listener->ends.empty());
   player->play();
   advance(0.49);
-  EXPECT_TRUE(listener.ends.empty());
+  EXPECT_TRUE(listener->ends.empty());
   player->stop();
   EXPECT_EQ(player->playTime(), 0);
   player->play();
   advance(1.49);
-  EXPECT_TRUE(listener.ends.empty());
+  EXPECT_TRUE(listener->ends.empty());
   advance(0.01);
-  EXPECT_EQ(listener.ends.size(), 1u);
+  EXPECT_EQ(listener->ends.size(), 1u);
 }
 
 TEST_F(PlayerViewTest, RepeatCountZeroPlaysForever) {
@@ -74,7 +71,7 @@ TEST_F(PlayerViewTest, RepeatCountZeroPlaysForever) {
   player->setRepeatCount(0);
   player->play();
   advance(1e6);
-  EXPECT_TRUE(listener.ends.empty());
+  EXPECT_TRUE(listener->ends.empty());
   EXPECT_TRUE(player->isPlaying());
 }
 
@@ -85,66 +82,69 @@ TEST_F(PlayerViewTest, ChangingRepeatCountOrCompositionWhilePlayingMovesTheEnd) 
   advance(2.0);
   player->setRepeatCount(1);  // already past 1.5 s of play time: ends now
   advance(0);
-  EXPECT_EQ(listener.ends.size(), 1u);
+  EXPECT_EQ(listener->ends.size(), 1u);
 
   player->play();
   advance(1.0);
   player->setComposition(std::make_shared<File>(1, 1, 250'000, 4));  // starts over
   advance(0.249);
-  EXPECT_EQ(listener.ends.size(), 1u);
+  EXPECT_EQ(listener->ends.size(), 1u);
   advance(0.001);
-  EXPECT_EQ(listener.ends.size(), 2u);
+  EXPECT_EQ(listener->ends.size(), 2u);
 
   player->play();
   player->setComposition(nullptr);
   advance(100);
-  EXPECT_EQ(listener.ends.size(), 2u);
+  EXPECT_EQ(listener->ends.size(), 2u);
   EXPECT_EQ(player->composition(), nullptr);
 }
 
 TEST_F(PlayerViewTest, PlayingWithoutACompositionNeverEnds) {
   player->play();
   advance(100);
-  EXPECT_TRUE(listener.ends.empty());
+  EXPECT_TRUE(listener->ends.empty());
 }
 
 TEST_F(PlayerViewTest, OnlyRegisteredListenersAreTold) {
-  RecordingListener second;
-  player->addListener(&second);
-  player->addListener(&second);
-  listener.then = [&] { player->removeListener(&second); };  // removed while the end is being told
+  auto second = std::make_shared<RecordingListener>();
+  auto released = std::make_shared<RecordingListener>();
+  player->addListener(second);
+  player->addListener(second);
+  player->addListener(released);
+  released.reset();
+  listener->then = [&] { player->removeListener(second.get()); };  // removed while the end is being told
   player->setComposition(file);
   player->play();
   advance(1.5);
-  EXPECT_EQ(listener.ends.size(), 1u);
-  EXPECT_TRUE(second.ends.empty());
+  EXPECT_EQ(listener->ends.size(), 1u);
+  EXPECT_TRUE(second->ends.empty());
 
-  player->removeListener(&listener);
+  player->removeListener(listener.get());
   player->play();
   advance(1.5);
-  EXPECT_EQ(listener.ends.size(), 1u);
+  EXPECT_EQ(listener->ends.size(), 1u);
 }
 
 TEST_F(PlayerViewTest, AListenerMayReleaseThePlayerWhileBeingTold) {
   std::weak_ptr<PlayerView> weak = player;
-  listener.then = [&] {
-    player->removeListener(&listener);
+  listener->then = [&] {
+    player->removeListener(listener.get());
     player.reset();
   };
   weak.lock()->setComposition(file);
   weak.lock()->play();
   advance(1.5);
-  EXPECT_EQ(listener.ends.size(), 1u);
+  EXPECT_EQ(listener->ends.size(), 1u);
   EXPECT_TRUE(weak.expired());
 }
 
 TEST_F(PlayerViewTest, AReleasedPlayerNeverEnds) {
   player->setComposition(file);
   player->play();
-  player->removeListener(&listener);
+  player->removeListener(listener.get());
   player.reset();
   advance(10);
-  EXPECT_TRUE(listener.ends.empty());
+  EXPECT_TRUE(listener->ends.empty());
 }
 
 TEST_F(PlayerViewTest, KeepsRepeatCountAndScaleModeAcrossCompositionsAndLogsEveryCommand) {
