@@ -21,12 +21,16 @@ namespace framework {
 class JsThread : public dispatch::Executor {
  public:
   explicit JsThread(std::string name = "framework.js");
-  // Finishes the task that is running, drops what is still queued, and joins the thread.
+  // Stops the thread (see stop()).
   ~JsThread() override;
   JsThread(const JsThread&) = delete;
   JsThread& operator=(const JsThread&) = delete;
 
+  // Queues a task; after stop() the task is dropped.
   void async(dispatch::Task task) override;
+  // Finishes the task that is running, drops what is still queued and joins the thread; tasks
+  // posted afterwards are dropped. Never call it from the JS thread itself.
+  void stop();
 
   // Runs the body on the JS thread and waits for its result; inline when already there.
   template <class Body>
@@ -52,7 +56,7 @@ class JsThread : public dispatch::Executor {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<dispatch::Task> tasks_;
-  bool closing_ = false;
+  std::atomic<bool> closing_{false};
   bool sleeping_ = false;
   std::atomic<std::uint64_t> pending_{0};
   std::atomic<std::uint64_t> completed_{0};

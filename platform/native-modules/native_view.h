@@ -50,6 +50,11 @@ class NativeView : public ui::View {
 
   const ViewContext& viewContext() const { return viewContext_; }
 
+  // Called once by makeNativeView right after construction, on the main thread, once the view is
+  // owned: the rest of its building that needs shared_from_this (adding subviews, anchoring
+  // constraints, weak references for handlers) goes here.
+  virtual void didCreate() {}
+
   // Called once by the framework, on the main thread, when the view's use goes away and before
   // the framework releases the view, so a subclass ends its work while it is still whole.
   virtual void tearDown() {}
@@ -110,7 +115,9 @@ std::shared_ptr<V> makeNativeView(ViewContext context,
                                   std::optional<std::vector<std::string>> declaredEvents = std::nullopt) {
   static_assert(std::is_base_of_v<NativeView, V>, "a module view derives from framework::NativeView");
   detail::DispatcherBindingScope scope(context.sink(), std::move(declaredEvents));
-  return std::make_shared<V>(std::move(context));
+  auto view = std::make_shared<V>(std::move(context));
+  view->didCreate();
+  return view;
 }
 
 }  // namespace framework

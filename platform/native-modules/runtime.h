@@ -42,9 +42,9 @@ inline constexpr const char* kJsThreadName = "framework.js";
 inline constexpr const char* kAsyncQueueName = "framework.async";
 
 // What a module holds (weakly) to reach its runtime.
-class ModuleContext {
+class ModuleContext : public std::enable_shared_from_this<ModuleContext> {
  public:
-  explicit ModuleContext(std::weak_ptr<Runtime> runtime) : runtime_(std::move(runtime)) {}
+  explicit ModuleContext(std::weak_ptr<Runtime> runtime);
 
   // The runtime, or nothing once it is gone.
   std::shared_ptr<Runtime> runtime() const { return runtime_.lock(); }
@@ -52,7 +52,12 @@ class ModuleContext {
   void sendEvent(std::string name, Record payload) const;
 
  private:
+  friend class Runtime;
   const std::weak_ptr<Runtime> runtime_;
+  // Events go straight to the JS thread: the runtime stops it before it goes away, so a task that
+  // still runs there finds the runtime whole.
+  std::weak_ptr<JsThread> jsThread_;
+  Runtime* owner_ = nullptr;
 };
 
 // The modules of one runtime, created from the entries in entry order with the context; each is
@@ -158,11 +163,13 @@ class Runtime : public std::enable_shared_from_this<Runtime> {
   Runtime(const Private&, std::vector<ModuleEntry> entries, RuntimeOptions options);
 
  private:
+  friend class ModuleContext;
   struct ListenerRecord {
     ListenerId id;
     std::size_t module;
     std::string event;
     std::shared_ptr<EventListener> listener;
+    bool declared = false;  // the module declares the event
   };
   struct HostedView {
     std::shared_ptr<NativeView> view;
@@ -176,22 +183,23 @@ class Runtime : public std::enable_shared_from_this<Runtime> {
 
   void initialise(std::vector<ModuleEntry> entries);
   void deliverEvent(const std::string& name, const Record& payload);
+  void queueObservingHandlers(std::size_t module, ComponentKind kind, const std::string& event, bool moduleEdge);
   void deliverViewEvent(ViewTag tag, const std::string& event, const Record& payload);
-  void runObservingHandlers(std::size_t module, ComponentKind kind, const std::optional<std::string>& event,
-                            bool untied);
   void postToAsyncQueue(dispatch::Task task);
   void postTracked(dispatch::Executor& executor, dispatch::Task task);
+  void postToMain(dispatch::Task task);
   void applyProps(ViewTag tag, const Record& props);
+  void tearDownView(HostedView& hosted);
   void tearDownViews();
 
   const RuntimeOptions options_;
-  std::unique_ptr<JsThread> jsThread_;
+  std::shared_ptr<JsThread> jsThread_;
   std::unique_ptr<dispatch::SerialQueue> asyncQueue_;
   mutable std::mutex contextMutex_;
   std::shared_ptr<ModuleContext> context_;
   std::unique_ptr<ModuleRegistry> registry_;
-  std::atomic<std::uint64_t> contextGeneration_{0};
-  std::atomic<std::int64_t> otherPending_{0};
+  // Tasks queued by this runtime on the async queue, the main queue or a named queue, not yet done.
+  std::shared_ptr<std::atomic<std::int64_t>> pending_ = std::make_shared<std::atomic<std::int64_t>>(0);
   std::atomic<bool> closing_{false};
 
   // JS thread only.

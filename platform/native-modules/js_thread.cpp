@@ -1,0 +1,76 @@
+// The JS thread's task queue. Posting wakes the thread only when it sleeps, so a burst of events
+// from another thread costs a lock and a push each; the thread takes queued tasks in batches.
+
+#include "platform/native-modules/js_thread.h"
+
+#include "platform/base/thread_name.h"
+
+namespace framework {
+
+JsThread::JsThread(std::string name) : name_(std::move(name)), thread_([this] { serve(); }) {}
+
+JsThread::~JsThread() {
+  if (isCurrent()) {
+    // Only reachable when a JS task released the last owner; the thread then ends by itself.
+    closing_.store(true, std::memory_order_release);
+    thread_.detach();
+    return;
+  }
+  stop();
+}
+
+void JsThread::stop() {
+  std::deque<dispatch::Task> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    closing_.store(true, std::memory_order_release);
+    dropped.swap(tasks_);
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) thread_.join();
+  pending_.fetch_sub(dropped.size(), std::memory_order_acq_rel);
+  dropped.clear();  // their closures are released here, off the JS thread
+}
+
+void JsThread::async(dispatch::Task task) {
+  bool wake = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (closing_.load(std::memory_order_relaxed)) return;
+    pending_.fetch_add(1, std::memory_order_acq_rel);
+    tasks_.push_back(std::move(task));
+    wake = sleeping_;
+  }
+  if (wake) changed_.notify_one();
+}
+
+void JsThread::serve() {
+  platform::setCurrentThreadName(name_);
+  std::deque<dispatch::Task> batch;
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      while (!closing_.load(std::memory_order_relaxed) && tasks_.empty()) {
+        sleeping_ = true;
+        changed_.wait(lock);
+        sleeping_ = false;
+      }
+      if (closing_.load(std::memory_order_relaxed)) break;
+      batch.swap(tasks_);
+    }
+    while (!batch.empty()) {
+      dispatch::Task task = std::move(batch.front());
+      batch.pop_front();
+      task();
+      task = nullptr;  // release the closure before the task counts as done
+      completed_.fetch_add(1, std::memory_order_acq_rel);
+      pending_.fetch_sub(1, std::memory_order_acq_rel);
+      if (closing_.load(std::memory_order_acquire)) break;
+    }
+    if (closing_.load(std::memory_order_acquire)) break;
+  }
+  pending_.fetch_sub(batch.size(), std::memory_order_acq_rel);
+  batch.clear();
+}
+
+}  // namespace framework
