@@ -9,7 +9,6 @@ namespace foundation {
 namespace {
 
 constexpr std::string_view kFileScheme = "file://";
-constexpr std::string_view kLocalhost = "localhost";
 
 std::filesystem::path executableFolder() {
   std::error_code error;
@@ -21,13 +20,6 @@ std::filesystem::path executableFolder() {
 bool isUnreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
          c == '_' || c == '~';
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -70,30 +62,6 @@ std::string fileUrlForPath(const std::filesystem::path& absolutePath) {
     }
   }
   return url;
-}
-
-std::optional<std::filesystem::path> pathForFileUrl(std::string_view url) {
-  if (!url.starts_with(kFileScheme)) return std::nullopt;
-  auto rest = url.substr(kFileScheme.size());
-  if (rest.starts_with(kLocalhost)) rest.remove_prefix(kLocalhost.size());
-  if (!rest.starts_with('/')) return std::nullopt;
-  if (auto end = rest.find_first_of("?#"); end != std::string_view::npos) rest = rest.substr(0, end);
-  std::string path;
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] != '%') {
-      path.push_back(rest[i]);
-      continue;
-    }
-    if (i + 2 >= rest.size()) return std::nullopt;
-    int high = hexValue(rest[i + 1]);
-    int low = hexValue(rest[i + 2]);
-    if (high < 0 || low < 0) return std::nullopt;
-    char decoded = static_cast<char>(high * 16 + low);
-    if (decoded == '\0') return std::nullopt;
-    path.push_back(decoded);
-    i += 2;
-  }
-  return std::filesystem::path(path);
 }
 
 }  // namespace foundation

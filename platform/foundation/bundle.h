@@ -35,8 +35,5 @@ class Bundle {
 
 // "file://" and the absolute path, percent-encoded except for unreserved characters and '/'.
 std::string fileUrlForPath(const std::filesystem::path& absolutePath);
-// The path of a "file://" URL with an empty or "localhost" host, percent-decoded; nothing for any
-// other URL, a relative path or a path holding an encoded NUL.
-std::optional<std::filesystem::path> pathForFileUrl(std::string_view url);
 
 }  // namespace foundation

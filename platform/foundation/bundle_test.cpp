@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/environment/environment.h"
+#include "platform/foundation/url.h"
 
 namespace foundation {
 namespace {
@@ -32,7 +33,7 @@ TEST_F(BundleTest, AnswersTheFileUrlOfAPresentResource) {
   auto url = bundle.URLForResource("main", "jsbundle");
   ASSERT_TRUE(url.has_value());
   EXPECT_EQ(*url, "file://" + (folder_ / "main.jsbundle").string());
-  EXPECT_EQ(pathForFileUrl(*url), folder_ / "main.jsbundle");
+  EXPECT_EQ(Url::parse(*url)->path(), (folder_ / "main.jsbundle").string());
 }
 
 TEST_F(BundleTest, AnswersNothingForAMissingResourceOrAFolderOfThatName) {
@@ -51,30 +52,14 @@ TEST_F(BundleTest, MainBundleLooksBesideTheExecutableAndCanBeRepointed) {
   EXPECT_TRUE(main.URLForResource("main", "jsbundle").has_value());
 }
 
-TEST(FileUrlTest, EncodesWhatAPathMayHoldAndDecodesItBack) {
-  std::filesystem::path path = "/data/my app/100%#?é.jsbundle";
+TEST(FileUrlTest, EncodesWhatAPathMayHoldSoThatItParsesBack) {
+  std::filesystem::path path = "/data/my app/100%#?\xC3\xA9.jsbundle";
   auto url = fileUrlForPath(path);
   EXPECT_EQ(url, "file:///data/my%20app/100%25%23%3F%C3%A9.jsbundle");
-  EXPECT_EQ(pathForFileUrl(url), path);
-}
-
-TEST(FileUrlTest, RefusesWhatIsNotALocalAbsoluteFileUrl) {
-  struct Case {
-    const char* url;
-    std::optional<std::filesystem::path> path;
-  };
-  const Case cases[] = {
-      {"file:///a/b", "/a/b"},
-      {"file://localhost/a/b", "/a/b"},
-      {"file:///a/b?query#fragment", "/a/b"},
-      {"https://example.com/a", std::nullopt},
-      {"file://host/a", std::nullopt},
-      {"file://", std::nullopt},
-      {"file:///a%2", std::nullopt},
-      {"file:///a%zz", std::nullopt},
-      {"file:///a%00b", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(pathForFileUrl(c.url), c.path) << c.url;
+  auto parsed = Url::parse(url);
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_TRUE(parsed->isFileURL());
+  EXPECT_EQ(parsed->path(), path.string());
 }
 
 }  // namespace

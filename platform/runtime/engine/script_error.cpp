@@ -52,6 +52,8 @@ std::string framesOf(v8::Isolate* isolate, v8::Local<v8::Message> message) {
 
 std::string placeOf(v8::Local<v8::Context> context, v8::Local<v8::Message> message) {
   v8::Isolate* isolate = context->GetIsolate();
+  // Thrown by host code with no script running: there is no place to give.
+  if (!message->GetScriptResourceName()->IsString()) return {};
   const int line = message->GetLineNumber(context).FromMaybe(0);
   const int column = message->GetStartColumn(context).FromMaybe(0) + 1;
   return "    at " + toUtf8(isolate, message->GetScriptResourceName()) + ":" + std::to_string(line) + ":" +

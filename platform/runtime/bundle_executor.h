@@ -1,0 +1,22 @@
+#pragma once
+
+// Runs a loaded bundle and mounts its entry component in the root view, on the main thread. The
+// embedded JavaScript engine implements it; without one the runtime only loads the bundle.
+
+#include <optional>
+#include <string>
+
+#include "platform/runtime/launch_options.h"
+#include "platform/runtime/loaded_bundle.h"
+#include "platform/runtime/root_view.h"
+
+namespace runtime {
+
+class BundleExecutor {
+ public:
+  virtual ~BundleExecutor() = default;
+  virtual void execute(const LoadedBundle& bundle, const std::string& moduleName,
+                       const std::optional<LaunchOptions>& launchOptions, RootView& rootView) = 0;
+};
+
+}  // namespace runtime
