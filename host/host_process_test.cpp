@@ -1,0 +1,113 @@
+// Runs the host executable as the operating system would, headless, and reads what it prints.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+class HostProcess {
+ public:
+  explicit HostProcess(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), MORVASEL_HOST_EXECUTABLE);
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    output_ = out[0];
+  }
+  ~HostProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (output_ >= 0) close(output_);
+  }
+
+  bool started() const { return pid_ > 0; }
+  // Reads until the text has been printed or the output ends.
+  bool waitForOutput(const std::string& text) {
+    char buffer[4096];
+    while (text_.find(text) == std::string::npos) {
+      ssize_t count = read(output_, buffer, sizeof buffer);
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) return false;
+      text_.append(buffer, static_cast<std::size_t>(count));
+    }
+    return true;
+  }
+  // Reads everything and waits for the exit; the exit status, or -1 when it did not exit normally.
+  int wait() {
+    waitForOutput(std::string(1, '\0'));
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  void signal(int number) { kill(pid_, number); }
+  const std::string& output() const { return text_; }
+
+ private:
+  pid_t pid_ = -1;
+  int output_ = -1;
+  std::string text_;
+};
+
+class HostProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "host_process_test.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    container_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(container_); }
+  std::string resources() const {
+    return std::filesystem::path(MORVASEL_HOST_EXECUTABLE).parent_path() / "Resources" / "main.jsbundle";
+  }
+
+  std::filesystem::path container_;
+};
+
+TEST_F(HostProcessTest, HeadlessRunLaunchesMainOnTheEmbeddedBundleAndExitsWithZero) {
+  HostProcess host({"--headless", "--data-container", container_.string(), "--open-url", "morvasel://hello"});
+  ASSERT_TRUE(host.started());
+  EXPECT_EQ(host.wait(), 0);
+  EXPECT_NE(host.output().find("runtime: started \"main\" with the bundle file://" + resources()), std::string::npos)
+      << host.output();
+  EXPECT_NE(host.output().find("application: opened morvasel://hello (handled)"), std::string::npos) << host.output();
+}
+
+TEST_F(HostProcessTest, TerminationSignalEndsTheLoopInOrderWithZero) {
+  for (int number : {SIGTERM, SIGINT}) {
+    HostProcess host({"--headless", "--run-for", "600", "--data-container", container_.string()});
+    ASSERT_TRUE(host.started());
+    ASSERT_TRUE(host.waitForOutput("runtime: started \"main\"")) << host.output();
+    host.signal(number);
+    EXPECT_EQ(host.wait(), 0) << number;
+  }
+}
+
+TEST_F(HostProcessTest, MalformedOptionIsAUsageError) {
+  HostProcess host({"--headless", "--run-for", "soon", "--data-container", container_.string()});
+  ASSERT_TRUE(host.started());
+  EXPECT_EQ(host.wait(), 64);
+}
+
+}  // namespace
