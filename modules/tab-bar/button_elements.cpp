@@ -13,8 +13,13 @@ bool isButtonElement(const ui::View& view) {
 std::size_t countButtonElements(const ui::View& view) {
   std::size_t count = 0;
   for (const auto& subview : view.subviews()) {
-    if (!isVisible(*subview) || isProbe(*subview)) continue;
-    if (isButtonElement(*subview)) ++count;
+    if (!isVisible(*subview)) continue;
+    const bool button = isButtonElement(*subview);
+    // A leaf that is no button adds nothing, probe or not: most views are leaves, and the type
+    // test is the dearest step of the walk.
+    if (!button && subview->subviews().empty()) continue;
+    if (isProbe(*subview)) continue;
+    if (button) ++count;
     count += countButtonElements(*subview);
   }
   return count;

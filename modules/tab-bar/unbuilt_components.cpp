@@ -1,0 +1,25 @@
+// Components whose work is not built yet: each answers with its failure value, as it would when
+// it finds nothing to work on. Main thread, except the two renderers (the framework's queue).
+
+#include "modules/tab-bar/morvasel_tab_bar_module.h"
+
+namespace tabbar {
+
+bool MorvaselTabBarModule::parkMinimize() { return false; }
+
+bool MorvaselTabBarModule::rearmMinimize() { return false; }
+
+bool MorvaselTabBarModule::applyConcealment(double) { return false; }
+
+std::int64_t MorvaselTabBarModule::fadeInOverlay(const std::string&, double, double) { return 0; }
+
+void MorvaselTabBarModule::cutCircleAvatar(const std::string&, std::int64_t, const std::string&,
+                                           framework::Promise promise) {
+  promise.resolve(false);
+}
+
+void MorvaselTabBarModule::composeBadgedGlyph(const BadgedGlyphOptions&, framework::Promise promise) {
+  promise.resolve(false);
+}
+
+}  // namespace tabbar
