@@ -107,26 +107,25 @@ std::size_t JsDriver::listenerCount(std::string_view module, std::string_view ev
 
 ViewHandle JsDriver::createView(std::string_view module, std::string_view view, Record props) {
   ViewTag tag = 0;
+  // Each use records into its own cell: the main queue may make the view, and the view send
+  // events, before createView has returned the tag on the JS thread.
+  auto record = std::make_shared<ViewRecord>();
   runOnJsThread([&] {
     ViewCallbacks callbacks;
-    // The tag is known only once createView returns; the callbacks look it up through the shared
-    // cell, which is set before the main queue can make the view or any event can arrive.
-    auto cell = std::make_shared<std::atomic<ViewTag>>(0);
-    callbacks.onEvent = [this, cell](const std::string& event, const Record& payload) {
+    callbacks.onEvent = [this, record](const std::string& event, const Record& payload) {
       std::lock_guard lock(viewsMutex_);
-      views_[cell->load()].events.push_back(ViewEvent{event, payload});
+      record->events.push_back(ViewEvent{event, payload});
     };
-    callbacks.onError = [this, cell](const std::string& message) {
+    callbacks.onError = [this, record](const std::string& message) {
       std::lock_guard lock(viewsMutex_);
-      views_[cell->load()].errors.push_back(message);
+      record->errors.push_back(message);
     };
     tag = runtime_->createView(module, view, std::move(props), std::move(callbacks));
-    cell->store(tag);
-    if (tag) {
-      std::lock_guard lock(viewsMutex_);
-      views_[tag];
-    }
   });
+  if (tag) {
+    std::lock_guard lock(viewsMutex_);
+    views_[tag] = record;
+  }
   flush();
   return ViewHandle{tag};
 }
@@ -144,13 +143,13 @@ void JsDriver::destroyView(ViewHandle view) {
 std::vector<ViewEvent> JsDriver::viewEvents(ViewHandle view) const {
   std::lock_guard lock(viewsMutex_);
   auto found = views_.find(view.tag);
-  return found == views_.end() ? std::vector<ViewEvent>{} : found->second.events;
+  return found == views_.end() ? std::vector<ViewEvent>{} : found->second->events;
 }
 
 std::vector<std::string> JsDriver::viewErrors(ViewHandle view) const {
   std::lock_guard lock(viewsMutex_);
   auto found = views_.find(view.tag);
-  return found == views_.end() ? std::vector<std::string>{} : found->second.errors;
+  return found == views_.end() ? std::vector<std::string>{} : found->second->errors;
 }
 
 void JsDriver::flush() {

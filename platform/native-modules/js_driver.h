@@ -89,7 +89,7 @@ class JsDriver {
 
   std::shared_ptr<Runtime> runtime_;
   mutable std::mutex viewsMutex_;
-  std::unordered_map<ViewTag, ViewRecord> views_;
+  std::unordered_map<ViewTag, std::shared_ptr<ViewRecord>> views_;
 };
 
 }  // namespace framework

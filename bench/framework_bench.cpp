@@ -1,0 +1,84 @@
+// Benchmarks of the native-module framework, through the C++ JS-side driver:
+// - a synchronous function call (main thread -> JS thread -> back, no main-thread hop in the body);
+// - events sent from a worker thread and delivered to a JS listener on the JS thread.
+// Run on the main thread of the benchmark binary, which owns the platform environment.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/environment/environment.h"
+#include "platform/native-modules/framework.h"
+
+namespace {
+
+class BenchModule : public framework::Module {
+ public:
+  using Module::Module;
+  framework::Definition definition() override {
+    return framework::DefinitionBuilder()
+        .name("Bench")
+        .events({"onTick"})
+        .function("add", [](double a, double b) { return a + b; })
+        .build();
+  }
+};
+
+void BM_SyncCallThroughDriver(benchmark::State& state) {
+  platform::Environment environment(dispatch::MainQueue::Clock::System);
+  framework::JsDriver driver({framework::moduleEntry<BenchModule>()});
+  const framework::Array args{1.0, 2.0};
+  for (auto _ : state) {
+    framework::CallResult result = driver.callSync("Bench", "add", args);
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SyncCallThroughDriver)->UseRealTime();
+
+// The JS thread calls the body directly: the cost of conversion and dispatch without the hop.
+void BM_SyncCallOnJsThread(benchmark::State& state) {
+  platform::Environment environment(dispatch::MainQueue::Clock::System);
+  framework::JsDriver driver({framework::moduleEntry<BenchModule>()});
+  const framework::Array args{1.0, 2.0};
+  const std::int64_t calls = 100000;
+  for (auto _ : state) {
+    driver.runOnJsThread([&] {
+      for (std::int64_t i = 0; i < calls; ++i) {
+        benchmark::DoNotOptimize(driver.runtime().callSync("Bench", "add", args));
+      }
+    });
+  }
+  state.SetItemsProcessed(state.iterations() * calls);
+}
+BENCHMARK(BM_SyncCallOnJsThread)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A worker sends a burst of events, each with a one-key record; the time runs until the JS
+// listener has received the last one.
+void BM_EventsFromWorkerToJsListener(benchmark::State& state) {
+  platform::Environment environment(dispatch::MainQueue::Clock::System);
+  framework::JsDriver driver({framework::moduleEntry<BenchModule>()});
+  std::atomic<std::int64_t> received{0};
+  driver.addListener("Bench", "onTick", [&](const framework::Record&) {
+    received.fetch_add(1, std::memory_order_relaxed);
+  });
+  driver.flush();
+  auto module = driver.module("Bench");
+  const std::int64_t burst = state.range(0);
+  std::int64_t expected = 0;
+  for (auto _ : state) {
+    expected += burst;
+    std::thread worker([&] {
+      for (std::int64_t i = 0; i < burst; ++i) module->sendEvent("onTick", framework::Record{{"volume", 0.5}});
+    });
+    worker.join();
+    while (received.load(std::memory_order_relaxed) < expected) std::this_thread::yield();
+  }
+  state.SetItemsProcessed(state.iterations() * burst);
+}
+BENCHMARK(BM_EventsFromWorkerToJsListener)->Arg(100000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
