@@ -3,6 +3,9 @@
 
 #include "platform/native-modules/js_thread.h"
 
+#include <cstdio>
+#include <exception>
+
 #include "platform/base/thread_name.h"
 
 namespace framework {
@@ -61,7 +64,15 @@ void JsThread::serve() {
     while (!batch.empty()) {
       dispatch::Task task = std::move(batch.front());
       batch.pop_front();
-      task();
+      try {
+        task();
+      } catch (const std::exception& error) {
+        // A task that throws must not end the JS thread; the runtime reports its own failures as
+        // results, so this is a bug elsewhere, made visible.
+        std::fprintf(stderr, "framework: a JS-thread task threw: %s\n", error.what());
+      } catch (...) {
+        std::fprintf(stderr, "framework: a JS-thread task threw\n");
+      }
       task = nullptr;  // release the closure before the task counts as done
       completed_.fetch_add(1, std::memory_order_acq_rel);
       pending_.fetch_sub(1, std::memory_order_acq_rel);
