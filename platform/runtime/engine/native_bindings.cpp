@@ -123,7 +123,7 @@ void NativeBindings::release() {
   listeners_.clear();
   views_.clear();
   promises_.clear();
-  pendingCalls_.store(0, std::memory_order_release);
+  pendingCalls_->store(0, std::memory_order_release);
   components_.clear();
   modules_.clear();
   handleTemplate_.Reset();
@@ -228,7 +228,7 @@ void NativeBindings::callAsync(const v8::FunctionCallbackInfo<v8::Value>& info) 
   }
   const std::uint64_t id = self.nextId_++;
   self.promises_.emplace(id, v8::Global<v8::Promise::Resolver>(isolate, resolver));
-  self.pendingCalls_.fetch_add(1, std::memory_order_acq_rel);
+  self.pendingCalls_->fetch_add(1, std::memory_order_acq_rel);
   self.runtime_.callAsync(slot.module, slot.function, *args,
                           [weak = self.weak_from_this(), id](framework::CallResult result) {
                             if (auto live = weak.lock()) live->settle(id, std::move(result));
@@ -241,7 +241,7 @@ void NativeBindings::settle(std::uint64_t id, framework::CallResult result) {
     if (found == promises_.end()) return;
     v8::Local<v8::Promise::Resolver> resolver = found->second.Get(engine_.isolate());
     promises_.erase(found);
-    pendingCalls_.fetch_sub(1, std::memory_order_acq_rel);
+    pendingCalls_->fetch_sub(1, std::memory_order_acq_rel);
     v8::Local<v8::Context> context = engine_.context();
     if (result.isError()) {
       resolver->Reject(context, callError(context, result)).Check();

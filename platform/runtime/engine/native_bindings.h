@@ -52,8 +52,9 @@ class NativeBindings : public std::enable_shared_from_this<NativeBindings> {
   bool runComponent(const std::string& name, const framework::Record& props);
   bool hasComponent(const std::string& name) const { return components_.count(name) > 0; }
 
-  // Asynchronous calls whose promises have not settled yet. Any thread.
-  std::size_t pendingCalls() const { return pendingCalls_.load(std::memory_order_acquire); }
+  // Asynchronous calls whose promises have not settled yet. Any thread, through the counter.
+  std::size_t pendingCalls() const { return pendingCalls_->load(std::memory_order_acquire); }
+  std::shared_ptr<const std::atomic<std::size_t>> pendingCallCounter() const { return pendingCalls_; }
   std::size_t listenerCount() const { return listeners_.size(); }
   std::size_t viewCount() const { return views_.size(); }
 
@@ -110,7 +111,7 @@ class NativeBindings : public std::enable_shared_from_this<NativeBindings> {
   std::unordered_map<std::string, v8::Global<v8::Function>> components_;
   std::uint64_t nextId_ = 1;
   std::unordered_map<std::uint64_t, v8::Global<v8::Promise::Resolver>> promises_;
-  std::atomic<std::size_t> pendingCalls_{0};
+  const std::shared_ptr<std::atomic<std::size_t>> pendingCalls_ = std::make_shared<std::atomic<std::size_t>>(0);
   std::unordered_map<std::uint64_t, Listener> listeners_;
   std::unordered_map<framework::ViewTag, ViewUse> views_;
 };
