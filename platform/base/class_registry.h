@@ -30,6 +30,14 @@ class ClassRegistry {
         std::make_shared<Factory<Base>>(std::move(factory));
   }
 
+  // Forgets the class; for tests that register one of their own.
+  template <class Base>
+  static void remove(std::string_view name) {
+    auto& self = instance();
+    std::lock_guard lock(self.mutex_);
+    self.factories_.erase(Key{std::type_index(typeid(Base)), std::string(name)});
+  }
+
   // A new instance of the class registered under the name, or nothing.
   template <class Base>
   static std::shared_ptr<Base> create(std::string_view name) {

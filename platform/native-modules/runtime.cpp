@@ -94,6 +94,7 @@ void Runtime::initialise(std::vector<ModuleEntry> entries) {
   auto context = std::make_shared<ModuleContext>(weak_from_this());
   context->jsThread_ = jsThread_;
   context->owner_ = this;
+  context->codeSignEntitlements_ = options_.codeSignEntitlements;
   {
     std::lock_guard lock(contextMutex_);
     context_ = context;

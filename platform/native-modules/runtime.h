@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/dispatch/serial_queue.h"
+#include "platform/native-modules/app_delegate.h"
 #include "platform/native-modules/definition.h"
 #include "platform/native-modules/js_thread.h"
 #include "platform/native-modules/module.h"
@@ -50,10 +51,13 @@ class ModuleContext : public std::enable_shared_from_this<ModuleContext> {
   std::shared_ptr<Runtime> runtime() const { return runtime_.lock(); }
   // Queues the event for delivery on the JS thread; dropped when the runtime is gone.
   void sendEvent(std::string name, Record payload) const;
+  // The application's code-signing entitlements, for the modules that need them.
+  const CodeSignEntitlements& codeSignEntitlements() const { return codeSignEntitlements_; }
 
  private:
   friend class Runtime;
   const std::weak_ptr<Runtime> runtime_;
+  CodeSignEntitlements codeSignEntitlements_;
   // Events go straight to the JS thread: the runtime stops it before it goes away, so a task that
   // still runs there finds the runtime whole.
   std::weak_ptr<JsThread> jsThread_;
@@ -101,6 +105,8 @@ struct ViewCallbacks {
 struct RuntimeOptions {
   std::string jsThreadName = kJsThreadName;
   std::string asyncQueueName = kAsyncQueueName;
+  // Kept in the module context.
+  CodeSignEntitlements codeSignEntitlements;
 };
 
 class Runtime : public std::enable_shared_from_this<Runtime> {
