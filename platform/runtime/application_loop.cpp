@@ -16,11 +16,6 @@ void ApplicationLoop::start() {
   queue_.async([weakSelf] {
     if (auto self = weakSelf.lock()) self->launch();
   });
-  for (const auto& item : options_.incoming) {
-    queue_.async([weakSelf, item] {
-      if (auto self = weakSelf.lock()) self->deliver(item);
-    });
-  }
   if (options_.runForSeconds) {
     queue_.asyncAfter(*options_.runForSeconds, [weakSelf] {
       if (auto self = weakSelf.lock()) self->terminate();
@@ -38,6 +33,13 @@ void ApplicationLoop::launch() {
   delegate_->willFinishLaunching(application_, std::nullopt);
   delegate_->didFinishLaunching(application_, std::nullopt);
   delegate_->didBecomeActive(application_);
+  // Queued behind what the launch itself queued, as they would arrive from outside.
+  std::weak_ptr<ApplicationLoop> weakSelf = weak_from_this();
+  for (const auto& item : options_.incoming) {
+    queue_.async([weakSelf, item] {
+      if (auto self = weakSelf.lock()) self->deliver(item);
+    });
+  }
 }
 
 void ApplicationLoop::deliver(const IncomingItem& item) {

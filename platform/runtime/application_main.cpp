@@ -12,6 +12,7 @@
 #include "platform/runtime/application_loop.h"
 #include "platform/runtime/application_options.h"
 #include "platform/runtime/data_container.h"
+#include "platform/runtime/module_catalog_loader.h"
 #include "platform/runtime/termination_signals.h"
 #include "platform/ui/application.h"
 
@@ -66,6 +67,9 @@ int applicationMain(int argc, char** argv, const std::optional<std::string>& pri
                 << std::endl;
       return kCannotCreateStatus;
     }
+
+    // The module framework's set-up before the loop: the catalog's subscribers and handlers.
+    loadModuleCatalog(framework::SubscriberRegistry::shared());
 
     auto& application = ui::Application::shared();
     auto delegate = platform::ClassRegistry::create<framework::AppDelegateBase>(delegateClassName);

@@ -3,9 +3,11 @@
 // Runs a loaded bundle and mounts its entry component in the root view, on the main thread. The
 // embedded JavaScript engine implements it; without one the runtime only loads the bundle.
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/native-modules/runtime.h"
 #include "platform/runtime/launch_options.h"
 #include "platform/runtime/loaded_bundle.h"
 #include "platform/runtime/root_view.h"
@@ -15,8 +17,10 @@ namespace runtime {
 class BundleExecutor {
  public:
   virtual ~BundleExecutor() = default;
+  // `modules` is the framework's runtime, which the bundle's code calls the modules through.
   virtual void execute(const LoadedBundle& bundle, const std::string& moduleName,
-                       const std::optional<LaunchOptions>& launchOptions, RootView& rootView) = 0;
+                       const std::optional<LaunchOptions>& launchOptions, RootView& rootView,
+                       const std::shared_ptr<framework::Runtime>& modules) = 0;
 };
 
 }  // namespace runtime

@@ -45,7 +45,7 @@ std::shared_ptr<RootView> RootViewFactory::makeRootView(const std::string& modul
   if (load.bundle) {
     std::cout << "runtime: started \"" << moduleName << "\" with the bundle " << *url << " (" << *size << " bytes)"
               << std::endl;
-    if (configuration_.executor) configuration_.executor->execute(*load.bundle, moduleName, launchOptions, *rootView);
+    if (configuration_.executor) configuration_.executor->execute(*load.bundle, moduleName, launchOptions, *rootView, configuration_.moduleRuntime);
   } else {
     std::cout << "runtime: started \"" << moduleName << "\" without a bundle: " << load.error << std::endl;
   }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/native-modules/app_delegate.h"
+#include "platform/native-modules/runtime.h"
 #include "platform/runtime/bridge.h"
 #include "platform/runtime/bundle_executor.h"
 #include "platform/runtime/launch_options.h"
@@ -26,6 +27,8 @@ struct RootViewFactoryConfiguration {
   std::function<void(const std::shared_ptr<ui::View>&)> customizeRootView;
   // Runs the bundle; without one the bundle is only read.
   std::shared_ptr<BundleExecutor> executor;
+  // The framework's runtime that the bundle's code reaches the modules through.
+  std::shared_ptr<framework::Runtime> moduleRuntime;
 };
 
 class RootViewFactory : public std::enable_shared_from_this<RootViewFactory> {

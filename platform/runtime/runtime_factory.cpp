@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/runtime/bundle_url_provider.h"
+#include "platform/runtime/module_catalog_loader.h"
 #include "platform/ui/view_controller.h"
 
 namespace runtime {
@@ -39,6 +40,9 @@ void RuntimeFactory::startWithModuleName(const std::string& moduleName, const st
                                          std::optional<LaunchOptions> launchOptions) {
   auto delegate = delegate_.lock();
   start_ = Start{moduleName, launchOptions, delegate ? delegate->dependencyProvider() : nullptr};
+  // Where the JavaScript engine comes up, the framework creates the catalog's modules.
+  if (!moduleRuntime_) moduleRuntime_ = createModuleRuntime();
+  rootViewFactory_->configuration().moduleRuntime = moduleRuntime_;
   std::weak_ptr<ui::Window> weakWindow = window;
   rootViewFactory_->viewWithModuleName(moduleName, launchOptions, [weakWindow](std::shared_ptr<ui::View> rootView) {
     auto window = weakWindow.lock();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/native-modules/app_delegate.h"
+#include "platform/native-modules/runtime.h"
 #include "platform/runtime/factory_delegate.h"
 #include "platform/runtime/launch_options.h"
 #include "platform/runtime/root_view_factory.h"
@@ -30,12 +31,15 @@ class RuntimeFactory {
   std::shared_ptr<FactoryDelegate> delegate() const { return delegate_.lock(); }
   RootViewFactory& rootViewFactory() { return *rootViewFactory_; }
 
-  // Takes the delegate's dependency provider, makes the root view of the entry component, installs
-  // it as the window's content and makes the window key and visible.
+  // Takes the delegate's dependency provider, brings the modules up (the framework's runtime with
+  // the catalog's modules), makes the root view of the entry component, installs it as the
+  // window's content and makes the window key and visible.
   void startWithModuleName(const std::string& moduleName, const std::shared_ptr<ui::Window>& window,
                            std::optional<LaunchOptions> launchOptions);
 
   const std::optional<Start>& start() const { return start_; }
+  // The framework's runtime, once started.
+  const std::shared_ptr<framework::Runtime>& moduleRuntime() const { return moduleRuntime_; }
   // The delegate's dependency provider as it was when the factory was made.
   const std::shared_ptr<framework::DependencyProvider>& dependencyProviderAtCreation() const {
     return providerAtCreation_;
@@ -46,6 +50,7 @@ class RuntimeFactory {
   std::shared_ptr<RootViewFactory> rootViewFactory_;
   std::shared_ptr<framework::DependencyProvider> providerAtCreation_;
   std::optional<Start> start_;
+  std::shared_ptr<framework::Runtime> moduleRuntime_;
 };
 
 }  // namespace runtime

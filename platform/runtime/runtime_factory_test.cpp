@@ -55,9 +55,11 @@ class RootViewRecorder : public framework::AppDelegateSubscriber {
 class RecordingExecutor : public BundleExecutor {
  public:
   void execute(const LoadedBundle& bundle, const std::string& moduleName, const std::optional<LaunchOptions>&,
-               RootView&) override {
+               RootView&, const std::shared_ptr<framework::Runtime>& modules) override {
     executed.push_back(moduleName + ":" + bundle.source);
+    runtimes.push_back(modules);
   }
+  std::vector<std::shared_ptr<framework::Runtime>> runtimes;
   std::vector<std::string> executed;
 };
 
@@ -132,6 +134,8 @@ TEST_F(RuntimeFactoryTest, StartLoadsTheBundleMountsItsRootViewAndShowsTheWindow
   EXPECT_FALSE(window_->isHidden());
   EXPECT_THAT(recorder->views, ::testing::ElementsAre(rootView));
   EXPECT_THAT(executor->executed, ::testing::ElementsAre("main:console.log('hi');"));
+  ASSERT_NE(factory.moduleRuntime(), nullptr);
+  EXPECT_THAT(executor->runtimes, ::testing::ElementsAre(factory.moduleRuntime()));
   ASSERT_TRUE(factory.start().has_value());
   EXPECT_EQ(factory.start()->moduleName, "main");
   EXPECT_EQ(factory.start()->launchOptions, options);
