@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -86,12 +87,33 @@ class HostProcessTest : public ::testing::Test {
 };
 
 TEST_F(HostProcessTest, HeadlessRunLaunchesMainOnTheEmbeddedBundleAndExitsWithZero) {
-  HostProcess host({"--headless", "--data-container", container_.string(), "--open-url", "morvasel://hello"});
+  HostProcess host({"--headless", "--data-container", container_.string(), "--open-url", "morvasel://hello",
+                    "--continue-activity", "https://example.com/page"});
   ASSERT_TRUE(host.started());
   EXPECT_EQ(host.wait(), 0);
-  EXPECT_NE(host.output().find("runtime: started \"main\" with the bundle file://" + resources()), std::string::npos)
+  const auto& output = host.output();
+  auto launched = output.find("runtime: started \"main\" with the bundle file://" + resources());
+  auto opened = output.find("application: opened morvasel://hello (handled)");
+  auto continued = output.find("application: continued https://example.com/page (handled)");
+  EXPECT_NE(launched, std::string::npos) << output;
+  EXPECT_NE(opened, std::string::npos) << output;
+  EXPECT_NE(continued, std::string::npos) << output;
+  EXPECT_LT(launched, opened) << output;
+  EXPECT_LT(opened, continued) << output;
+}
+
+TEST_F(HostProcessTest, UpdateClientsLaunchBundleTakesPrecedence) {
+  auto updates = container_ / "updates";
+  std::filesystem::create_directories(updates);
+  { std::ofstream(updates / "launch.jsbundle") << "update"; }
+  HostProcess host({"--headless", "--data-container", container_.string()});
+  ASSERT_TRUE(host.started());
+  EXPECT_EQ(host.wait(), 0);
+  EXPECT_NE(host.output().find("runtime: showing the launch screen"), std::string::npos) << host.output();
+  EXPECT_NE(host.output().find("runtime: started \"main\" with the bundle file://" + (updates / "launch.jsbundle").string() +
+                               " (6 bytes)"),
+            std::string::npos)
       << host.output();
-  EXPECT_NE(host.output().find("application: opened morvasel://hello (handled)"), std::string::npos) << host.output();
 }
 
 TEST_F(HostProcessTest, TerminationSignalEndsTheLoopInOrderWithZero) {
