@@ -135,8 +135,8 @@ class Observable {
     std::vector<std::shared_ptr<Entry>> entries;
   };
 
+  T value_;  // first, so that reading a property touches as little of its object as possible
   std::shared_ptr<State> state_ = std::make_shared<State>();
-  T value_;
 };
 
 }  // namespace foundation

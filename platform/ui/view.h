@@ -100,11 +100,14 @@ class View : public std::enable_shared_from_this<View> {
   void detachFromSuperview();
   void resizeSubviews(Size oldSize);
 
-  Rect frame_;
+  // The fields that tree walks read come first, to share cache lines.
+  std::vector<std::shared_ptr<View>> subviews_;
+  std::uint64_t accessibilityTraits_ = 0;
+  bool accessibilityElement_ = false;
   ViewProperty<bool> hidden_{false};
   ViewProperty<double> alpha_{1.0};
+  Rect frame_;
   ViewProperty<std::weak_ptr<Window>> window_;
-  std::vector<std::shared_ptr<View>> subviews_;
   std::weak_ptr<View> superview_;
   std::shared_ptr<Layer> layer_ = std::make_shared<Layer>();
   std::optional<Color> backgroundColor_;
@@ -114,8 +117,6 @@ class View : public std::enable_shared_from_this<View> {
   bool translatesAutoresizingMask_ = true;
   ContentMode contentMode_ = ContentMode::ScaleToFill;
   bool userInteractionEnabled_ = true;
-  bool accessibilityElement_ = false;
-  std::uint64_t accessibilityTraits_ = 0;
   bool accessibilityElementsHidden_ = false;
   bool needsLayout_ = false;
 };
