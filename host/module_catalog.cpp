@@ -86,9 +86,9 @@ std::vector<framework::ModuleEntry> ModuleCatalog::moduleClasses() const {
       platform(Video),
       platform(WebBrowser),
       framework::moduleEntry<devicemetrics::MorvaselMetricsModule>(),
-      framework::moduleEntry<morvasel::MorvaselPagModule>(),
+      framework::moduleEntry<pagview::MorvaselPagModule>(),
       framework::moduleEntry<tabbar::MorvaselTabBarModule>(),
-      framework::moduleEntry<morvasel::MorvaselVolumeModule>(),
+      framework::moduleEntry<volume::MorvaselVolumeModule>(),
   };
 }
 

@@ -66,9 +66,9 @@ TEST_F(ModuleCatalogTest, JsSideReachesOurModulesByTheirDeclaredNames) {
   framework::JsDriver driver(catalog_.moduleClasses());
   EXPECT_EQ(driver.runtime().registry().modules().size(), 61u);
   EXPECT_NE(driver.module<devicemetrics::MorvaselMetricsModule>("MorvaselMetrics"), nullptr);
-  EXPECT_NE(driver.module<morvasel::MorvaselPagModule>("MorvaselPag"), nullptr);
+  EXPECT_NE(driver.module<pagview::MorvaselPagModule>("MorvaselPag"), nullptr);
   EXPECT_NE(driver.module<tabbar::MorvaselTabBarModule>("MorvaselTabBar"), nullptr);
-  EXPECT_NE(driver.module<morvasel::MorvaselVolumeModule>("MorvaselVolume"), nullptr);
+  EXPECT_NE(driver.module<volume::MorvaselVolumeModule>("MorvaselVolume"), nullptr);
 }
 
 TEST_F(ModuleCatalogTest, ModulesAreMadeInCatalogOrderOnceEachAndDoNoWorkWhenMade) {

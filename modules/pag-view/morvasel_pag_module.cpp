@@ -6,7 +6,7 @@
 #include "modules/pag-view/morvasel_pag_view.h"
 #include "platform/native-modules/definition.h"
 
-namespace morvasel {
+namespace pagview {
 
 framework::Definition MorvaselPagModule::definition() {
   return framework::DefinitionBuilder()
@@ -21,4 +21,4 @@ framework::Definition MorvaselPagModule::definition() {
       .build();
 }
 
-}  // namespace morvasel
+}  // namespace pagview

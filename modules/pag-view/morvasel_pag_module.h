@@ -5,7 +5,7 @@
 
 #include "platform/native-modules/module.h"
 
-namespace morvasel {
+namespace pagview {
 
 class MorvaselPagModule : public framework::Module {
  public:
@@ -20,4 +20,4 @@ class MorvaselPagModule : public framework::Module {
   framework::Definition definition() override;
 };
 
-}  // namespace morvasel
+}  // namespace pagview

@@ -11,7 +11,7 @@
 #include "platform/ui/application_notifications.h"
 #include "platform/ui/layout_constraint.h"
 
-namespace morvasel {
+namespace pagview {
 namespace {
 
 constexpr double kMicrosecondsPerMillisecond = 1000.0;
@@ -157,4 +157,4 @@ void MorvaselPagView::didMoveToWindow() {
 
 void MorvaselPagView::animationDidEnd(pag::PlayerView&) { onAnimationEnd(framework::Record{}); }
 
-}  // namespace morvasel
+}  // namespace pagview

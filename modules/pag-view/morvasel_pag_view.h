@@ -18,7 +18,7 @@
 #include "platform/pag/player_listener.h"
 #include "platform/pag/player_view.h"
 
-namespace morvasel {
+namespace pagview {
 
 class MorvaselPagView : public framework::NativeView, public pag::PlayerListener {
  public:
@@ -68,4 +68,4 @@ class MorvaselPagView : public framework::NativeView, public pag::PlayerListener
   bool hasComposition = false;
 };
 
-}  // namespace morvasel
+}  // namespace pagview

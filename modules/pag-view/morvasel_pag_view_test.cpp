@@ -19,7 +19,7 @@
 #include "platform/ui/application_notifications.h"
 #include "platform/ui/window.h"
 
-namespace morvasel {
+namespace pagview {
 namespace {
 
 using framework::Record;
@@ -464,4 +464,4 @@ TEST_F(PagViewRealLoaderTest, AMissingOrBrokenFileIsAnError) {
 }
 
 }  // namespace
-}  // namespace morvasel
+}  // namespace pagview

@@ -5,7 +5,7 @@
 #include "platform/audio/audio_session.h"
 #include "platform/native-modules/definition.h"
 
-namespace morvasel {
+namespace volume {
 
 framework::Definition MorvaselVolumeModule::definition() {
   auto self = std::static_pointer_cast<MorvaselVolumeModule>(shared_from_this());
@@ -36,4 +36,4 @@ void MorvaselVolumeModule::stopObserving() { observation.reset(); }
 
 float MorvaselVolumeModule::getVolume() const { return audio::AudioSession::sharedInstance().outputVolume(); }
 
-}  // namespace morvasel
+}  // namespace volume

@@ -13,7 +13,7 @@
 #include "platform/foundation/observation.h"
 #include "platform/native-modules/module.h"
 
-namespace morvasel {
+namespace volume {
 
 class MorvaselVolumeModule : public framework::Module {
  public:
@@ -35,4 +35,4 @@ class MorvaselVolumeModule : public framework::Module {
   std::optional<foundation::Observation> observation;
 };
 
-}  // namespace morvasel
+}  // namespace volume

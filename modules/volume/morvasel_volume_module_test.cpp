@@ -10,7 +10,7 @@
 #include "platform/environment/environment.h"
 #include "platform/native-modules/framework.h"
 
-namespace morvasel {
+namespace volume {
 namespace {
 
 using Module = MorvaselVolumeModule;
@@ -201,4 +201,4 @@ TEST_F(MorvaselVolumeModuleTest, ChangeAfterTheModuleIsGoneSendsNothing) {
 }
 
 }  // namespace
-}  // namespace morvasel
+}  // namespace volume
