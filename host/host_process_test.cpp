@@ -105,13 +105,15 @@ TEST_F(HostProcessTest, HeadlessRunLaunchesMainOnTheEmbeddedBundleAndExitsWithZe
 TEST_F(HostProcessTest, UpdateClientsLaunchBundleTakesPrecedence) {
   auto updates = container_ / "updates";
   std::filesystem::create_directories(updates);
-  { std::ofstream(updates / "launch.jsbundle") << "update"; }
+  // A bundle the engine runs: the smallest one that registers the entry component.
+  const std::string bundle = "morvasel.registerComponent('main', () => {});";
+  { std::ofstream(updates / "launch.jsbundle") << bundle; }
   HostProcess host({"--headless", "--data-container", container_.string()});
   ASSERT_TRUE(host.started());
   EXPECT_EQ(host.wait(), 0);
   EXPECT_NE(host.output().find("runtime: showing the launch screen"), std::string::npos) << host.output();
   EXPECT_NE(host.output().find("runtime: started \"main\" with the bundle file://" + (updates / "launch.jsbundle").string() +
-                               " (6 bytes)"),
+                               " (" + std::to_string(bundle.size()) + " bytes)"),
             std::string::npos)
       << host.output();
 }

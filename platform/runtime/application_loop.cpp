@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/runtime/linking_service.h"
+#include "platform/runtime/script_failures.h"
 
 namespace runtime {
 
@@ -58,7 +59,7 @@ void ApplicationLoop::deliver(const IncomingItem& item) {
 
 void ApplicationLoop::checkIdle() {
   if (terminated_) return;
-  if (!queue_.hasPendingWork()) {
+  if (!queue_.hasPendingWork() || ScriptFailures::shared().count() > 0) {
     terminate();
     return;
   }
@@ -66,6 +67,10 @@ void ApplicationLoop::checkIdle() {
   queue_.asyncAfter(kIdleCheckSeconds, [weakSelf] {
     if (auto self = weakSelf.lock()) self->checkIdle();
   });
+}
+
+int ApplicationLoop::status() const {
+  return options_.headless && ScriptFailures::shared().count() > 0 ? kScriptFailureStatus : 0;
 }
 
 void ApplicationLoop::terminate() {

@@ -29,8 +29,9 @@ class ApplicationLoop : public std::enable_shared_from_this<ApplicationLoop> {
   // Tells the delegate that the application goes away and stops the main queue; once only.
   void terminate();
   bool hasTerminated() const { return terminated_; }
-  // The loop's status: 0 once it has ended in order.
-  int status() const { return 0; }
+  // The loop's status: 0 once it has ended in order; headless, kScriptFailureStatus once the
+  // JavaScript side has failed (the loop then ends at its next idle check).
+  int status() const;
 
  private:
   void launch();

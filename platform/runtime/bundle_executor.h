@@ -14,6 +14,10 @@
 
 namespace runtime {
 
+// The class name under which the embedded engine's executor registers itself; the runtime factory
+// makes it by that name, so that the runtime does not link the engine.
+inline constexpr const char* kBundleExecutorClassName = "ScriptBundleExecutor";
+
 class BundleExecutor {
  public:
   virtual ~BundleExecutor() = default;

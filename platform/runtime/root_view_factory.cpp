@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/runtime/root_view_deferral.h"
+#include "platform/runtime/script_failures.h"
 
 namespace runtime {
 
@@ -48,6 +49,8 @@ std::shared_ptr<RootView> RootViewFactory::makeRootView(const std::string& modul
     if (configuration_.executor) configuration_.executor->execute(*load.bundle, moduleName, launchOptions, *rootView, configuration_.moduleRuntime);
   } else {
     std::cout << "runtime: started \"" << moduleName << "\" without a bundle: " << load.error << std::endl;
+    std::cerr << "runtime: no bundle to run for \"" << moduleName << "\": " << load.error << std::endl;
+    ScriptFailures::shared().report();
   }
   if (configuration_.customizeRootView) configuration_.customizeRootView(rootView);
   return rootView;

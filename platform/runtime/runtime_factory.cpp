@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/base/class_registry.h"
 #include "platform/runtime/bundle_url_provider.h"
 #include "platform/runtime/module_catalog_loader.h"
 #include "platform/ui/view_controller.h"
@@ -33,6 +34,8 @@ RuntimeFactory::RuntimeFactory(const std::shared_ptr<FactoryDelegate>& delegate,
   configuration.customizeRootView = [weakDelegate](const std::shared_ptr<ui::View>& rootView) {
     if (auto delegate = weakDelegate.lock()) delegate->customizeRootView(rootView);
   };
+  // The embedded engine, where the binary has one.
+  configuration.executor = platform::ClassRegistry::create<BundleExecutor>(kBundleExecutorClassName);
   rootViewFactory_ = std::make_shared<RootViewFactory>(std::move(configuration), registry);
 }
 

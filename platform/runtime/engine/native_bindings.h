@@ -11,6 +11,7 @@
 //   view.setProps({playing: false});
 //   view.destroy();
 //   morvasel.registerComponent("main", initialProps => {});
+//   morvasel.bundleURL;                                        // where the running bundle was read from
 //
 // A call that the framework refuses (a value that does not convert, a missing function) throws, or
 // rejects its promise, with an Error carrying the framework's message and its `code`. Promises
@@ -51,6 +52,8 @@ class NativeBindings : public std::enable_shared_from_this<NativeBindings> {
   // False, with the error reported, when none is registered or it threw.
   bool runComponent(const std::string& name, const framework::Record& props);
   bool hasComponent(const std::string& name) const { return components_.count(name) > 0; }
+  // Sets `morvasel.bundleURL`, from which the bundle finds the assets shipped beside it.
+  void setBundleURL(const std::string& url);
 
   // Asynchronous calls whose promises have not settled yet. Any thread, through the counter.
   std::size_t pendingCalls() const { return pendingCalls_->load(std::memory_order_acquire); }

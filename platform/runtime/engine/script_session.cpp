@@ -49,6 +49,7 @@ void ScriptSession::start(std::string source, std::string fileName, std::string 
     state->engine = JsEngine::create(runtime->jsThread(), options);
     state->bindings = NativeBindings::install(*state->engine, *runtime);
     state->pendingCalls = state->bindings->pendingCallCounter();
+    state->bindings->setBundleURL(fileName);
     // A bundle that threw has been reported; its component, if it registered one, is not called.
     if (state->engine->runScript(source, fileName)) {
       if (state->bindings->runComponent(component, props)) state->started.store(true, std::memory_order_release);

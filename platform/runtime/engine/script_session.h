@@ -32,8 +32,8 @@ class ScriptSession : public std::enable_shared_from_this<ScriptSession> {
   ScriptSession(const ScriptSession&) = delete;
   ScriptSession& operator=(const ScriptSession&) = delete;
 
-  // Queues the run on the JS thread: the bundle named `fileName` in stack traces, then the
-  // component. A bundle that throws, or registers no such component, is reported and failed.
+  // Queues the run on the JS thread: the bundle read from `fileName` (its URL: the name in stack
+  // traces and `morvasel.bundleURL`), then the component. A bundle that throws, or registers no such component, is reported and failed.
   void start(std::string source, std::string fileName, std::string component, framework::Record initialProps);
 
   // Any thread.

@@ -87,13 +87,13 @@ class ScriptSessionTest : public ::testing::Test {
 
 TEST_F(ScriptSessionTest, RunsTheBundleThenItsComponentWithTheInitialProps) {
   EXPECT_FALSE(session->isBusy());
-  start("console.log('bundle');\n"
+  start("console.log('bundle', morvasel.bundleURL);\n"
         "morvasel.registerComponent('other', () => console.log('not me'));\n"
         "morvasel.registerComponent('main', props => console.log('main', JSON.stringify(props)));",
         framework::Record{{"url", "morvasel://x"}, {"count", 2}});
   EXPECT_TRUE(session->isBusy());
   ASSERT_TRUE(settle());
-  EXPECT_THAT(out.get(), ElementsAre("bundle", R"(main {"url":"morvasel://x","count":2})"));
+  EXPECT_THAT(out.get(), ElementsAre("bundle session.js", R"(main {"url":"morvasel://x","count":2})"));
   EXPECT_TRUE(session->hasStarted());
   EXPECT_FALSE(session->hasFailed());
   EXPECT_THAT(errors.get(), IsEmpty());

@@ -1,0 +1,217 @@
+// The host executable run headless on small bundles, given as the update client's launch bundle,
+// and on the embedded one: what its users see on stdout, stderr and in its exit status.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/e2e/host_run.h"
+
+namespace e2e {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const std::filesystem::path kHost = MORVASEL_HOST_EXECUTABLE;
+
+// The lines a bundle printed with console.log: JSON, one per line.
+std::vector<std::string> jsonLines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream stream(out);
+  for (std::string line; std::getline(stream, line);) {
+    if (!line.empty() && (line.front() == '{' || line.front() == '[')) lines.push_back(line);
+  }
+  return lines;
+}
+
+class HostE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "host_e2e_test.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    container_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(container_); }
+
+  std::filesystem::path launchBundle() const { return container_ / "updates" / "launch.jsbundle"; }
+  // Runs the host with `source` as the update client's launch bundle.
+  HostRun runBundle(const std::string& source, const std::filesystem::path& host = kHost) {
+    std::filesystem::create_directories(launchBundle().parent_path());
+    std::ofstream(launchBundle()) << source;
+    return run(host);
+  }
+  HostRun run(const std::filesystem::path& host = kHost) {
+    return runHost(host, {"--headless", "--data-container", container_.string()});
+  }
+
+  std::filesystem::path container_;
+};
+
+TEST_F(HostE2eTest, SynchronousFunctionsReturnTheirValues) {
+  HostRun host = runBundle(R"(
+    morvasel.registerComponent('main', () => {
+      const metrics = morvasel.requireModule('MorvaselMetrics');
+      console.log(JSON.stringify({
+        volume: typeof morvasel.requireModule('MorvaselVolume').getVolume(),
+        minimized: morvasel.requireModule('MorvaselTabBar').isMinimized(),
+        memory: Object.keys(metrics.memorySnapshot()),
+        device: metrics.deviceState(),
+      }));
+    });)");
+  EXPECT_EQ(host.status, 0) << host.err;
+  EXPECT_THAT(jsonLines(host.out),
+              ElementsAre(R"({"volume":"number","minimized":false,"memory":["footprint","available"],)"
+                          R"("device":{"thermal":"nominal","lowPower":false}})"));
+}
+
+TEST_F(HostE2eTest, AsynchronousResultsAreAwaited) {
+  HostRun host = runBundle(R"(
+    morvasel.registerComponent('main', async () => {
+      const metrics = morvasel.requireModule('MorvaselMetrics');
+      const battery = await metrics.batteryState();
+      console.log(JSON.stringify({battery: Object.keys(battery), state: typeof battery.state}));
+      console.log(JSON.stringify({payloads: await metrics.pastMetricPayloads()}));
+    });)");
+  EXPECT_EQ(host.status, 0) << host.err;
+  EXPECT_THAT(jsonLines(host.out), ElementsAre(R"({"battery":["level","state"],"state":"string"})",
+                                               R"({"payloads":[]})"));
+}
+
+TEST_F(HostE2eTest, ListenersAreCountedAndRemoved) {
+  // No module event comes by itself in a headless host (no mixer, no device-state changes): the
+  // subscriptions themselves are what can be seen here; delivery is covered by the bindings' tests.
+  HostRun host = runBundle(R"(
+    morvasel.registerComponent('main', () => {
+      const volume = morvasel.requireModule('MorvaselVolume');
+      const metrics = morvasel.requireModule('MorvaselMetrics');
+      const subscriptions = [volume.addListener('onSystemVolumeChange', () => {}),
+                             metrics.addListener('onMetricPayload', () => {})];
+      console.log(JSON.stringify(subscriptions.map(s => typeof s.remove)));
+      for (const s of subscriptions) { s.remove(); s.remove(); }
+    });)");
+  EXPECT_EQ(host.status, 0) << host.err;
+  EXPECT_THAT(jsonLines(host.out), ElementsAre(R"(["function","function"])"));
+}
+
+TEST_F(HostE2eTest, AViewReportsItsEvents) {
+  HostRun host = runBundle(std::string(R"(
+    const show = (path) => new Promise(resolve => {
+      const view = morvasel.createView('MorvaselPag', {path}, (event, payload) => {
+        view.destroy();
+        resolve({event, ...payload});
+      });
+    });
+    morvasel.registerComponent('main', async () => {
+      console.log(JSON.stringify(await show(')") + MORVASEL_E2E_PAG_FILE + R"(')));
+      const missing = await show('/no/such/file.pag');
+      console.log(JSON.stringify({event: missing.event, message: typeof missing.message}));
+    });)");
+  EXPECT_EQ(host.status, 0) << host.err;
+  EXPECT_THAT(jsonLines(host.out),
+              ElementsAre(R"({"event":"onLoad","width":500,"height":500,"durationMs":540,"frameRate":50})",
+                          R"({"event":"onError","message":"string"})"));
+}
+
+TEST_F(HostE2eTest, ConversionErrorsAreCaughtInJs) {
+  HostRun host = runBundle(R"(
+    morvasel.registerComponent('main', async () => {
+      try {
+        morvasel.requireModule('MorvaselTabBar').fadeInOverlay(1, 2, 3);
+      } catch (e) {
+        console.log(JSON.stringify({name: e.name, code: e.code, message: e.message}));
+      }
+      try {
+        await morvasel.requireModule('MorvaselMetrics').batteryState('extra');
+      } catch (e) {
+        console.log(JSON.stringify({name: e.name, code: e.code, message: e.message}));
+      }
+    });)");
+  EXPECT_EQ(host.status, 0) << host.err;
+  const auto lines = jsonLines(host.out);
+  ASSERT_EQ(lines.size(), 2u) << host.out;
+  EXPECT_THAT(lines[0], HasSubstr(R"({"name":"TypeError","code":"ERR_ARGUMENT_TYPE","message":"MorvaselTabBar.fadeInOverlay: argument 1)"));
+  EXPECT_THAT(lines[0], HasSubstr("expected string, got number 1"));
+  EXPECT_THAT(lines[1], HasSubstr(R"({"name":"TypeError","code":"ERR_ARGUMENT_COUNT","message":"MorvaselMetrics.batteryState: )"));
+}
+
+TEST_F(HostE2eTest, TheUpdateClientsLaunchBundleWinsOverTheEmbeddedOne) {
+  HostRun host = runBundle("morvasel.registerComponent('main', () => console.log(JSON.stringify({from: 'update'})));");
+  EXPECT_EQ(host.status, 0) << host.err;
+  EXPECT_THAT(host.out, HasSubstr("with the bundle file://" + launchBundle().string()));
+  EXPECT_THAT(jsonLines(host.out), ElementsAre(R"({"from":"update"})"));
+}
+
+struct FailureCase {
+  const char* name;
+  const char* source;
+  const char* message;
+  const char* place;  // a frame of the stack, after the bundle's URL
+};
+
+class FailingBundleTest : public HostE2eTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailingBundleTest, ExitsNonZeroWithTheErrorAndItsStack) {
+  HostRun host = runBundle(GetParam().source);
+  EXPECT_NE(host.status, 0) << host.out;
+  EXPECT_THAT(host.err, HasSubstr(GetParam().message));
+  EXPECT_THAT(host.err, HasSubstr(std::string(" (file://") + launchBundle().string() + GetParam().place)) << host.err;
+  EXPECT_THAT(host.out, Not(HasSubstr("not reached")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bundles, FailingBundleTest,
+    ::testing::Values(
+        FailureCase{"Throws", "function boot() { throw new Error('bundle exploded'); }\nboot();\n"
+                              "morvasel.registerComponent('main', () => console.log('not reached'));",
+                    "Uncaught Error: bundle exploded\n    at boot", ":1:"},
+        FailureCase{"ComponentThrows", "morvasel.registerComponent('main', function main(props) {\n  props.missing.call();\n});",
+                    "Uncaught TypeError: Cannot read properties of undefined (reading 'call')\n    at main", ":2:17)"},
+        FailureCase{"ComponentRejects",
+                    "morvasel.registerComponent('main', async function main() {\n  await null;\n  throw new RangeError('later');\n});",
+                    "Uncaught (in promise) RangeError: later\n    at main", ":3:9)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HostE2eTest, ABundleThatDoesNotParseOrRegistersNoMainFails) {
+  HostRun syntax = runBundle("morvasel.registerComponent('main', () => {);");
+  EXPECT_NE(syntax.status, 0);
+  EXPECT_THAT(syntax.err, HasSubstr("Uncaught SyntaxError: Unexpected token ')'\n    at file://" + launchBundle().string() + ":1:"));
+
+  HostRun noMain = runBundle("morvasel.registerComponent('mian', () => console.log('not reached'));");
+  EXPECT_NE(noMain.status, 0);
+  EXPECT_THAT(noMain.err, HasSubstr("Uncaught Error: no component is registered as \"main\""));
+  EXPECT_THAT(noMain.out, Not(HasSubstr("not reached")));
+}
+
+TEST_F(HostE2eTest, AMissingBundleIsReportedAndFails) {
+  // A copy of the host without its resources: no embedded bundle, and no launch bundle either.
+  const std::filesystem::path bare = container_ / "bare" / "morvasel-host";
+  std::filesystem::create_directories(bare.parent_path());
+  std::filesystem::copy_file(kHost, bare);
+  HostRun host = run(bare);
+  EXPECT_NE(host.status, 0);
+  EXPECT_THAT(host.err, HasSubstr("runtime: no bundle to run for \"main\""));
+}
+
+TEST_F(HostE2eTest, TheEmbeddedBundleRunsEndToEnd) {
+  HostRun host = run();
+  EXPECT_EQ(host.status, 0) << host.err;
+  const auto lines = jsonLines(host.out);
+  std::vector<std::string> names;
+  for (const auto& line : lines) names.push_back(line.substr(2, line.find('"', 2) - 2));
+  EXPECT_THAT(names, ElementsAre("initialProps", "memorySnapshot", "deviceState", "getVolume", "isMinimized", "listening",
+                                 "batteryState", "pastMetricPayloads", "MorvaselPag", "stoppedListening"))
+      << host.out;
+  EXPECT_THAT(host.out, HasSubstr(R"({"MorvaselPag":{"event":"onLoad","width":500,"height":500,"durationMs":540,)"));
+  EXPECT_EQ(host.err, "");
+}
+
+}  // namespace
+}  // namespace e2e
