@@ -1,7 +1,6 @@
 #include "platform/metrics/metric_manager.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -9,6 +8,7 @@
 #include <system_error>
 
 #include "platform/base/shared_instances.h"
+#include "platform/foundation/data_container.h"
 #include "platform/metrics/metric_payload_json.h"
 
 namespace metrics {
@@ -16,12 +16,6 @@ namespace metrics {
 namespace {
 
 constexpr const char* kDeliveryQueueName = "metrics.delivery";
-
-std::optional<std::filesystem::path> defaultFolder() {
-  const char* container = std::getenv(MetricManager::kDataContainerVariable);
-  if (!container || !*container) return std::nullopt;
-  return std::filesystem::path(container) / MetricManager::kPayloadFolderName;
-}
 
 std::vector<std::filesystem::path> payloadFiles(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> files;
@@ -46,7 +40,7 @@ std::optional<MetricPayload> readPayload(const std::filesystem::path& file, std:
 
 }  // namespace
 
-MetricManager::MetricManager() : folder_(defaultFolder()), delivery_(kDeliveryQueueName, dispatch::Priority::Utility) {}
+MetricManager::MetricManager() : delivery_(kDeliveryQueueName, dispatch::Priority::Utility) {}
 
 MetricManager::~MetricManager() = default;
 
@@ -69,10 +63,14 @@ PayloadList MetricManager::pastPayloads() const {
 
 void MetricManager::addSubscriber(std::shared_ptr<MetricManagerSubscriber> subscriber) {
   if (!subscriber) return;
-  std::lock_guard lock(mutex_);
-  if (std::find(subscribers_.begin(), subscribers_.end(), subscriber) == subscribers_.end()) {
+  std::vector<PayloadList> waiting;
+  {
+    std::lock_guard lock(mutex_);
+    if (std::find(subscribers_.begin(), subscribers_.end(), subscriber) != subscribers_.end()) return;
     subscribers_.push_back(std::move(subscriber));
+    waiting.swap(waiting_);
   }
+  for (auto& payloads : waiting) deliver(std::move(payloads));
 }
 
 void MetricManager::removeSubscriber(const std::shared_ptr<MetricManagerSubscriber>& subscriber) {
@@ -87,11 +85,16 @@ void MetricManager::removeSubscriber(const std::shared_ptr<MetricManagerSubscrib
 void MetricManager::setPastPayloadsFolder(std::optional<std::filesystem::path> folder) {
   std::lock_guard lock(mutex_);
   folder_ = std::move(folder);
+  folderOverridden_ = true;
 }
 
 std::optional<std::filesystem::path> MetricManager::pastPayloadsFolder() const {
-  std::lock_guard lock(mutex_);
-  return folder_;
+  {
+    std::lock_guard lock(mutex_);
+    if (folderOverridden_) return folder_;
+  }
+  // Read on every call: the application loop chooses the container before launch.
+  return foundation::DataContainer::shared().path() / kPayloadFolderName;
 }
 
 void MetricManager::deliver(PayloadList payloads) {
@@ -117,6 +120,10 @@ void MetricManager::deliverNow(const PayloadList& payloads) {
   std::vector<std::shared_ptr<MetricManagerSubscriber>> subscribers;
   {
     std::lock_guard lock(mutex_);
+    if (subscribers_.empty()) {
+      waiting_.push_back(payloads);
+      return;
+    }
     subscribers = subscribers_;
   }
   // Called without the lock, so that a subscriber may add or remove subscribers.

@@ -5,7 +5,8 @@
 //
 // Past payloads are the JSON files ("*.json", in file-name order) of a folder in the data
 // container; a file that is not a payload is skipped with a message on stderr. New payloads come
-// in through deliver(), the stand-in's control interface.
+// in through deliver(), the stand-in's control interface; like the platform, the manager keeps
+// what arrives while nobody subscribes and hands it to the first subscriber that comes.
 
 #include <filesystem>
 #include <memory>
@@ -21,9 +22,7 @@ namespace metrics {
 
 class MetricManager {
  public:
-  // The data container's root comes from this environment variable; without it there is no
-  // folder and so no past payloads.
-  static constexpr const char* kDataContainerVariable = "MORVASEL_DATA_CONTAINER";
+  // The folder of past payloads inside the application's data container.
   static constexpr const char* kPayloadFolderName = "MetricPayloads";
 
   MetricManager();
@@ -42,10 +41,11 @@ class MetricManager {
   void removeSubscriber(const std::shared_ptr<MetricManagerSubscriber>& subscriber);
 
   // Control interface.
+  // Overrides the data container's folder; nothing goes back to it.
   void setPastPayloadsFolder(std::optional<std::filesystem::path> folder);
   std::optional<std::filesystem::path> pastPayloadsFolder() const;
   // Hands the list to every subscriber on the delivery thread, later. A subscriber removed before
-  // its turn is not called.
+  // its turn is not called. With no subscriber the list waits for the first one to be added.
   void deliver(PayloadList payloads);
   // Returns once every delivery queued before the call has been handed out.
   void waitForDeliveries();
@@ -57,7 +57,9 @@ class MetricManager {
 
   mutable std::mutex mutex_;
   std::optional<std::filesystem::path> folder_;
+  bool folderOverridden_ = false;
   std::vector<std::shared_ptr<MetricManagerSubscriber>> subscribers_;
+  std::vector<PayloadList> waiting_;  // delivered while nobody subscribed
   // Last, so that it is destroyed first: deliveries still queued finish while the rest is intact.
   dispatch::SerialQueue delivery_;
 };

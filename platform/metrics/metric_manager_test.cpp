@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/environment/environment.h"
+#include "platform/foundation/data_container.h"
 
 namespace metrics {
 namespace {
@@ -94,11 +95,21 @@ TEST_F(MetricManagerTest, PastPayloadsInFileNameOrderSkippingWhatDoesNotParse) {
 }
 
 TEST_F(MetricManagerTest, DefaultFolderIsInTheDataContainer) {
-  const char* container = std::getenv(MetricManager::kDataContainerVariable);
-  const auto expected = container && *container
-                            ? std::optional(std::filesystem::path(container) / MetricManager::kPayloadFolderName)
-                            : std::nullopt;
-  EXPECT_EQ(MetricManager().pastPayloadsFolder(), expected);
+  foundation::DataContainer::shared().setPath("/tmp/container");
+  EXPECT_EQ(MetricManager().pastPayloadsFolder(), std::filesystem::path("/tmp/container") / "MetricPayloads");
+}
+
+TEST_F(MetricManagerTest, PayloadsDeliveredWhileNobodySubscribesGoToTheFirstSubscriber) {
+  manager().deliver({payload("early")});
+  manager().waitForDeliveries();
+  auto late = std::make_shared<Recorder>();
+  manager().addSubscriber(late);
+  manager().waitForDeliveries();
+  auto later = std::make_shared<Recorder>();
+  manager().addSubscriber(later);
+  manager().waitForDeliveries();
+  EXPECT_EQ(late->versions(), (std::vector<std::string>{"early"}));
+  EXPECT_TRUE(later->versions().empty());
 }
 
 TEST_F(MetricManagerTest, DeliversEachListToEverySubscriberOnTheDeliveryThread) {

@@ -11,7 +11,7 @@
 #include "platform/native-modules/app_delegate.h"
 #include "platform/runtime/application_loop.h"
 #include "platform/runtime/application_options.h"
-#include "platform/runtime/data_container.h"
+#include "platform/foundation/data_container.h"
 #include "platform/runtime/module_catalog_loader.h"
 #include "platform/runtime/termination_signals.h"
 #include "platform/ui/application.h"
@@ -58,7 +58,7 @@ int applicationMain(int argc, char** argv, const std::optional<std::string>& pri
   int status = 0;
   {
     platform::Environment environment(dispatch::MainQueue::Clock::System);
-    auto& dataContainer = DataContainer::shared();
+    auto& dataContainer = foundation::DataContainer::shared();
     if (parsed.options->dataContainer) dataContainer.setPath(*parsed.options->dataContainer);
     std::error_code error;
     std::filesystem::create_directories(dataContainer.path(), error);

@@ -6,13 +6,13 @@
 #include "platform/base/shared_instances.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/foundation/bundle.h"
-#include "platform/runtime/data_container.h"
+#include "platform/foundation/data_container.h"
 
 namespace runtime {
 
 UpdateClient& UpdateClient::shared() { return platform::SharedInstances::get<UpdateClient>(); }
 
-std::filesystem::path UpdateClient::folder() const { return DataContainer::shared().path() / kFolderName; }
+std::filesystem::path UpdateClient::folder() const { return foundation::DataContainer::shared().path() / kFolderName; }
 
 std::optional<std::string> UpdateClient::launchBundleURL() const {
   std::error_code error;

@@ -6,7 +6,7 @@
 
 #include "platform/environment/environment.h"
 #include "platform/foundation/bundle.h"
-#include "platform/runtime/data_container.h"
+#include "platform/foundation/data_container.h"
 #include "platform/runtime/runtime_factory.h"
 #include "platform/runtime/testing/temp_folder.h"
 #include "platform/runtime/update_client_handler.h"
@@ -31,7 +31,7 @@ class EmbeddedDelegate : public FactoryDelegate {
 class UpdateClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    DataContainer::shared().setPath(container_.path());
+    foundation::DataContainer::shared().setPath(container_.path());
     registry_.registerRuntimeDelegateHandler(handler_);
   }
 

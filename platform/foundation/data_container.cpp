@@ -1,11 +1,11 @@
-#include "platform/runtime/data_container.h"
+#include "platform/foundation/data_container.h"
 
 #include <cstdlib>
 #include <utility>
 
 #include "platform/base/shared_instances.h"
 
-namespace runtime {
+namespace foundation {
 namespace {
 
 std::filesystem::path absoluteFromEnvironment(const char* name) {
@@ -17,7 +17,7 @@ std::filesystem::path absoluteFromEnvironment(const char* name) {
 
 }  // namespace
 
-DataContainer& DataContainer::shared() { return platform::SharedInstances::get<DataContainer>(); }
+DataContainer& foundation::DataContainer::shared() { return platform::SharedInstances::get<DataContainer>(); }
 
 DataContainer::DataContainer() : path_(defaultPath()) {}
 
@@ -41,4 +41,4 @@ void DataContainer::setPath(std::filesystem::path path) {
   path_ = std::move(path);
 }
 
-}  // namespace runtime
+}  // namespace foundation

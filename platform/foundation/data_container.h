@@ -1,13 +1,13 @@
 #pragma once
 
 // The application's data container: the folder in which the application and the platform
-// services it runs with (the update client) keep their files. The application loop chooses it
+// services it runs with (the update client, the metric manager) keep their files. The application loop chooses it
 // before launch; it is read from any thread.
 
 #include <filesystem>
 #include <mutex>
 
-namespace runtime {
+namespace foundation {
 
 class DataContainer {
  public:
@@ -29,4 +29,4 @@ class DataContainer {
   std::filesystem::path path_;
 };
 
-}  // namespace runtime
+}  // namespace foundation
