@@ -48,8 +48,17 @@ class HostE2eTest : public ::testing::Test {
     std::ofstream(launchBundle()) << source;
     return run(host);
   }
-  HostRun run(const std::filesystem::path& host = kHost) {
-    return runHost(host, {"--headless", "--data-container", container_.string()});
+  HostRun run(const std::filesystem::path& host = kHost, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> arguments{"--headless", "--data-container", container_.string()};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return runHost(host, arguments);
+  }
+  // A metric payload file in MetricKit's JSON form.
+  std::filesystem::path writePayload(const std::filesystem::path& file, const std::string& version) const {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << R"({"timeStampBegin": "2024-05-01 00:00:00", "timeStampEnd": "2024-05-02 00:00:00",)"
+                        << R"("appVersion": ")" << version << R"(", "cpuMetrics": {"cumulativeCPUTime": "2.5 sec"}})";
+    return file;
   }
 
   std::filesystem::path container_;
@@ -99,6 +108,37 @@ TEST_F(HostE2eTest, ListenersAreCountedAndRemoved) {
     });)");
   EXPECT_EQ(host.status, 0) << host.err;
   EXPECT_THAT(jsonLines(host.out), ElementsAre(R"(["function","function"])"));
+}
+
+TEST_F(HostE2eTest, AModuleEventReachesItsListener) {
+  const auto payload = writePayload(container_ / "incoming" / "day.json", "42");
+  std::filesystem::create_directories(launchBundle().parent_path());
+  std::ofstream(launchBundle()) << R"(
+    morvasel.registerComponent('main', () => new Promise(resolve => {
+      const metrics = morvasel.requireModule('MorvaselMetrics');
+      const guard = setTimeout(() => { console.log(JSON.stringify({timedOut: true})); resolve(); }, 10000);
+      const subscription = metrics.addListener('onMetricPayload', (record) => {
+        console.log(JSON.stringify({app_build: record.app_build, cpu_s: record.cpu_s}));
+        subscription.remove();
+        clearTimeout(guard);
+        resolve();
+      });
+    }));)";
+  HostRun host = run(kHost, {"--metric-payload", payload.string()});
+  EXPECT_EQ(host.status, 0) << host.err;
+  EXPECT_THAT(jsonLines(host.out), ElementsAre(R"({"app_build":"42","cpu_s":3})"));
+}
+
+TEST_F(HostE2eTest, PastMetricPayloadsComeFromTheDataContainer) {
+  writePayload(container_ / "MetricPayloads" / "1.json", "first");
+  writePayload(container_ / "MetricPayloads" / "2.json", "second");
+  HostRun host = runBundle(R"(
+    morvasel.registerComponent('main', async () => {
+      const payloads = await morvasel.requireModule('MorvaselMetrics').pastMetricPayloads();
+      console.log(JSON.stringify(payloads.map(p => p.app_build)));
+    });)");
+  EXPECT_EQ(host.status, 0) << host.err;
+  EXPECT_THAT(jsonLines(host.out), ElementsAre(R"(["first","second"])"));
 }
 
 TEST_F(HostE2eTest, AViewReportsItsEvents) {

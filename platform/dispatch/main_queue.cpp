@@ -18,7 +18,7 @@ MainQueue::MainQueue(Clock clock)
 }
 
 MainQueue::~MainQueue() {
-  std::map<Key, Task> doomed;
+  std::map<Key, Entry> doomed;
   {
     std::lock_guard lock(mutex_);
     doomed.swap(tasks_);
@@ -50,10 +50,10 @@ double MainQueue::now() const {
   return manualNow_;
 }
 
-void MainQueue::schedule(double due, Task task) {
+void MainQueue::schedule(double due, Task task, std::shared_ptr<WorkItem> item) {
   {
     std::lock_guard lock(mutex_);
-    tasks_.emplace(Key{due, sequence_++}, std::move(task));
+    tasks_.emplace(Key{due, sequence_++}, Entry{std::move(task), std::move(item)});
   }
   changed_.notify_all();
 }
@@ -67,13 +67,17 @@ void MainQueue::asyncAfter(double delaySeconds, Task task) {
 }
 
 void MainQueue::asyncAfter(double delaySeconds, std::shared_ptr<WorkItem> item) {
-  asyncAfter(delaySeconds, [item = std::move(item)] { item->perform(); });
+  if (!item) return;
+  if (std::isnan(delaySeconds) || delaySeconds < 0) delaySeconds = 0;
+  if (std::isinf(delaySeconds)) return;
+  Task perform = [item] { item->perform(); };
+  schedule(now() + delaySeconds, std::move(perform), std::move(item));
 }
 
 bool MainQueue::popDue(Task& task) {
   const double current = clock_ == Clock::Manual ? manualNow_ : systemNow();
   if (tasks_.empty() || tasks_.begin()->first.first > current) return false;
-  task = std::move(tasks_.begin()->second);
+  task = std::move(tasks_.begin()->second.task);
   tasks_.erase(tasks_.begin());
   return true;
 }
@@ -176,14 +180,14 @@ void MainQueue::stop() {
   changed_.notify_all();
 }
 
-bool MainQueue::hasPendingWork() const {
-  std::lock_guard lock(mutex_);
-  return !tasks_.empty();
-}
+bool MainQueue::hasPendingWork() const { return nextDueTime() != std::numeric_limits<double>::infinity(); }
 
 double MainQueue::nextDueTime() const {
   std::lock_guard lock(mutex_);
-  return tasks_.empty() ? std::numeric_limits<double>::infinity() : tasks_.begin()->first.first;
+  for (const auto& [key, entry] : tasks_) {
+    if (!entry.isCancelled()) return key.first;
+  }
+  return std::numeric_limits<double>::infinity();
 }
 
 }  // namespace dispatch

@@ -57,9 +57,9 @@ class MainQueue : public Executor {
   // Serves the queue on the main thread until stop() is called (from any thread).
   void run();
   void stop();
-  // Whether anything is queued or scheduled, due or not.
+  // Whether anything is queued or scheduled, due or not; a cancelled work item is not.
   bool hasPendingWork() const;
-  // Time of the earliest scheduled task, or infinity.
+  // Time of the earliest scheduled task that is not a cancelled work item, or infinity.
   double nextDueTime() const;
 
   // Runs every task that is due now, including those queued meanwhile; returns how many ran.
@@ -74,7 +74,12 @@ class MainQueue : public Executor {
 
  private:
   using Key = std::pair<double, std::uint64_t>;  // due time, then queueing order
-  void schedule(double due, Task task);
+  struct Entry {
+    Task task;
+    std::shared_ptr<WorkItem> item;  // set for work items, which may be cancelled while they wait
+    bool isCancelled() const { return item && item->isCancelled(); }
+  };
+  void schedule(double due, Task task, std::shared_ptr<WorkItem> item = nullptr);
   bool popDue(Task& task);
   double systemNow() const;
 
@@ -83,7 +88,7 @@ class MainQueue : public Executor {
   const std::chrono::steady_clock::time_point epoch_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  std::map<Key, Task> tasks_;
+  std::map<Key, Entry> tasks_;
   std::uint64_t sequence_ = 0;
   double manualNow_ = 0;
   bool stopped_ = false;

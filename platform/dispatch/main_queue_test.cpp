@@ -66,6 +66,17 @@ TEST_F(MainQueueTest, CancelledWorkItemNeverRunsAndLateCancelHasNoEffect) {
   EXPECT_EQ(ran, (std::vector<std::string>{"kept"}));
 }
 
+TEST_F(MainQueueTest, CancelledWorkItemIsNoPendingWork) {
+  auto item = WorkItem::make(record("cancelled"));
+  queue.asyncAfter(10, item);
+  EXPECT_TRUE(queue.hasPendingWork());
+  EXPECT_DOUBLE_EQ(queue.nextDueTime(), 10);
+  item->cancel();
+  EXPECT_FALSE(queue.hasPendingWork());
+  queue.asyncAfter(20, record("plain"));
+  EXPECT_DOUBLE_EQ(queue.nextDueTime(), 20);
+}
+
 TEST_F(MainQueueTest, OddDelays) {
   queue.asyncAfter(-3, record("negative"));
   queue.asyncAfter(std::nan(""), record("nan"));

@@ -1,12 +1,26 @@
 #include "platform/runtime/application_loop.h"
 
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <utility>
 
+#include "platform/foundation/notification_center.h"
+#include "platform/metrics/metric_manager.h"
+#include "platform/metrics/metric_payload_json.h"
 #include "platform/runtime/linking_service.h"
 #include "platform/runtime/script_failures.h"
+#include "platform/ui/application_notifications.h"
 
 namespace runtime {
+namespace {
+
+// The application posts each lifecycle change for the rest of the process after telling its delegate.
+void postLifecycle(ui::Application& application, const char* name) {
+  foundation::NotificationCenter::defaultCenter().post(name, &application);
+}
+
+}  // namespace
 
 ApplicationLoop::ApplicationLoop(ApplicationOptions options, dispatch::MainQueue& queue, ui::Application& application,
                                  std::shared_ptr<framework::AppDelegateBase> delegate)
@@ -34,6 +48,7 @@ void ApplicationLoop::launch() {
   delegate_->willFinishLaunching(application_, std::nullopt);
   delegate_->didFinishLaunching(application_, std::nullopt);
   delegate_->didBecomeActive(application_);
+  postLifecycle(application_, ui::kApplicationDidBecomeActiveNotification);
   // Queued behind what the launch itself queued, as they would arrive from outside.
   std::weak_ptr<ApplicationLoop> weakSelf = weak_from_this();
   for (const auto& item : options_.incoming) {
@@ -46,15 +61,39 @@ void ApplicationLoop::launch() {
 void ApplicationLoop::deliver(const IncomingItem& item) {
   if (terminated_) return;
   bool handled = false;
-  if (item.kind == IncomingItem::Kind::OpenUrl) {
-    handled = delegate_->openURL(application_, item.url, {});
-    std::cout << "application: opened " << item.url << (handled ? " (handled)" : " (not handled)") << std::endl;
-  } else {
-    framework::UserActivity activity{kBrowsingWebActivityType, item.url, {}};
-    delegate_->willContinueUserActivityWithType(application_, activity.activityType);
-    handled = delegate_->continueUserActivity(application_, activity, [](std::optional<framework::RestorableObjects>) {});
-    std::cout << "application: continued " << item.url << (handled ? " (handled)" : " (not handled)") << std::endl;
+  switch (item.kind) {
+    case IncomingItem::Kind::OpenUrl:
+      handled = delegate_->openURL(application_, item.value, {});
+      std::cout << "application: opened " << item.value << (handled ? " (handled)" : " (not handled)") << std::endl;
+      break;
+    case IncomingItem::Kind::ContinueActivity: {
+      framework::UserActivity activity{kBrowsingWebActivityType, item.value, {}};
+      delegate_->willContinueUserActivityWithType(application_, activity.activityType);
+      handled =
+          delegate_->continueUserActivity(application_, activity, [](std::optional<framework::RestorableObjects>) {});
+      std::cout << "application: continued " << item.value << (handled ? " (handled)" : " (not handled)") << std::endl;
+      break;
+    }
+    case IncomingItem::Kind::MetricPayload:
+      deliverMetricPayload(item.value);
+      break;
   }
+}
+
+// As the operating system hands a day's metrics to the metric manager; it keeps them until the
+// application subscribes.
+void ApplicationLoop::deliverMetricPayload(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream content;
+  std::string error = "cannot be read";
+  std::optional<metrics::MetricPayload> payload;
+  if (in && content << in.rdbuf()) payload = metrics::payloadFromJson(content.str(), &error);
+  if (!payload) {
+    std::cerr << "application: skipped the metric payload in " << file << ": " << error << std::endl;
+    return;
+  }
+  metrics::MetricManager::sharedManager().deliver({std::make_shared<const metrics::MetricPayload>(std::move(*payload))});
+  std::cout << "application: delivered the metric payload in " << file << std::endl;
 }
 
 void ApplicationLoop::checkIdle() {
@@ -76,8 +115,11 @@ int ApplicationLoop::status() const {
 void ApplicationLoop::terminate() {
   if (std::exchange(terminated_, true)) return;
   delegate_->willResignActive(application_);
+  postLifecycle(application_, ui::kApplicationWillResignActiveNotification);
   delegate_->didEnterBackground(application_);
+  postLifecycle(application_, ui::kApplicationDidEnterBackgroundNotification);
   delegate_->willTerminate(application_);
+  postLifecycle(application_, ui::kApplicationWillTerminateNotification);
   queue_.stop();
 }
 

@@ -36,6 +36,7 @@ class ApplicationLoop : public std::enable_shared_from_this<ApplicationLoop> {
  private:
   void launch();
   void deliver(const IncomingItem& item);
+  void deliverMetricPayload(const std::string& file);
   void checkIdle();
 
   const ApplicationOptions options_;

@@ -3,11 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/environment/environment.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/metrics/metric_manager.h"
+#include "platform/ui/application_notifications.h"
 
 namespace runtime {
 namespace {
@@ -75,6 +82,62 @@ TEST_F(ApplicationLoopTest, LaunchesThenDeliversTheIncomingItemsThenEndsInOrderO
   EXPECT_TRUE(loop->hasTerminated());
   EXPECT_THAT(delegate_->events, ElementsAre("willResignActive", "didEnterBackground", "willTerminate"));
   EXPECT_EQ(loop->status(), 0);
+}
+
+TEST_F(ApplicationLoopTest, LifecycleChangesArePostedAfterTheDelegateHearsThem) {
+  auto& center = foundation::NotificationCenter::defaultCenter();
+  for (const char* name : {ui::kApplicationDidBecomeActiveNotification, ui::kApplicationWillResignActiveNotification,
+                           ui::kApplicationDidEnterBackgroundNotification, ui::kApplicationWillTerminateNotification}) {
+    center.addObserverTarget(this, name, nullptr,
+                             [this](const foundation::Notification& n) { delegate_->events.push_back(n.name); });
+  }
+  ApplicationOptions options;
+  options.headless = true;
+  auto loop = makeLoop(options);
+  queue_.runUntilIdle();
+  queue_.advanceBy(ApplicationLoop::kIdleCheckSeconds);
+  center.removeObserverTarget(this);
+  EXPECT_THAT(delegate_->events,
+              ElementsAre("willFinishLaunching", "didFinishLaunching", "didBecomeActive",
+                          ui::kApplicationDidBecomeActiveNotification, "willResignActive",
+                          ui::kApplicationWillResignActiveNotification, "didEnterBackground",
+                          ui::kApplicationDidEnterBackgroundNotification, "willTerminate",
+                          ui::kApplicationWillTerminateNotification));
+}
+
+class PayloadRecorder : public metrics::MetricManagerSubscriber {
+ public:
+  void didReceiveMetricPayloads(const metrics::PayloadList& payloads) override {
+    for (const auto& payload : payloads) versions.push_back(payload->latestApplicationVersion);
+  }
+  std::vector<std::string> versions;  // read after waitForDeliveries
+};
+
+TEST_F(ApplicationLoopTest, MetricPayloadFilesReachTheMetricManagerAndBadOnesAreSkipped) {
+  const auto folder = std::filesystem::temp_directory_path() / ("loop-payloads-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "good.json")
+      << R"({"timeStampBegin": "2024-05-01 00:00:00", "timeStampEnd": "2024-05-02 00:00:00", "appVersion": "7"})";
+  std::ofstream(folder / "bad.json") << "{";
+  ApplicationOptions options;
+  options.headless = true;
+  options.incoming = {{IncomingItem::Kind::MetricPayload, (folder / "bad.json").string()},
+                      {IncomingItem::Kind::MetricPayload, (folder / "missing.json").string()},
+                      {IncomingItem::Kind::MetricPayload, (folder / "good.json").string()}};
+  auto loop = makeLoop(options);
+  testing::internal::CaptureStderr();
+  queue_.runUntilIdle();
+  const std::string messages = testing::internal::GetCapturedStderr();
+  auto recorder = std::make_shared<PayloadRecorder>();
+  auto& manager = metrics::MetricManager::sharedManager();
+  manager.addSubscriber(recorder);  // what arrived before anybody subscribed is handed over now
+  manager.waitForDeliveries();
+  manager.removeSubscriber(recorder);
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(recorder->versions, (std::vector<std::string>{"7"}));
+  EXPECT_THAT(messages, ::testing::HasSubstr("skipped the metric payload in " + (folder / "bad.json").string()));
+  EXPECT_THAT(messages, ::testing::HasSubstr("skipped the metric payload in " + (folder / "missing.json").string() +
+                                             ": cannot be read"));
 }
 
 TEST_F(ApplicationLoopTest, HeadlessLoopWaitsForWorkThatIsStillScheduled) {

@@ -15,6 +15,7 @@ constexpr std::string_view kRunFor = "--run-for";
 constexpr std::string_view kDataContainer = "--data-container";
 constexpr std::string_view kOpenUrl = "--open-url";
 constexpr std::string_view kContinueActivity = "--continue-activity";
+constexpr std::string_view kMetricPayload = "--metric-payload";
 
 std::optional<double> parseSeconds(std::string_view text) {
   double value = 0;
@@ -52,7 +53,10 @@ ParsedApplicationOptions parseApplicationOptions(int argc, const char* const* ar
       name = argument.substr(0, equals);
       value = argument.substr(equals + 1);
     }
-    if (name != kRunFor && name != kDataContainer && name != kOpenUrl && name != kContinueActivity) continue;
+    if (name != kRunFor && name != kDataContainer && name != kOpenUrl && name != kContinueActivity &&
+        name != kMetricPayload) {
+      continue;
+    }
     if (!value) {
       if (i + 1 >= argc) return fail(std::string(name) + " needs a value");
       value = argv[++i];
@@ -69,6 +73,9 @@ ParsedApplicationOptions parseApplicationOptions(int argc, const char* const* ar
     } else if (name == kOpenUrl) {
       if (!isUrlWithScheme(*value)) return fail("--open-url needs an absolute URL, not \"" + std::string(*value) + "\"");
       options.incoming.push_back({IncomingItem::Kind::OpenUrl, std::string(*value)});
+    } else if (name == kMetricPayload) {
+      if (value->empty()) return fail("--metric-payload needs a file");
+      options.incoming.push_back({IncomingItem::Kind::MetricPayload, std::string(*value)});
     } else {
       if (!isWebUrl(*value)) {
         return fail("--continue-activity needs an http or https URL, not \"" + std::string(*value) + "\"");

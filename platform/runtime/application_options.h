@@ -6,6 +6,7 @@
 //   --data-container DIR       the application's data container (default: DataContainer's)
 //   --open-url URL             deliver an opened URL after launch
 //   --continue-activity URL    deliver a continued browsing activity with that web address after launch
+//   --metric-payload FILE      deliver the metric payload in FILE (MetricKit's JSON form) after launch
 // Each also takes the form --option=value. Other arguments belong to the application and are left
 // alone. Pure parsing; any thread.
 
@@ -17,9 +18,9 @@
 namespace runtime {
 
 struct IncomingItem {
-  enum class Kind { OpenUrl, ContinueActivity };
+  enum class Kind { OpenUrl, ContinueActivity, MetricPayload };
   Kind kind = Kind::OpenUrl;
-  std::string url;
+  std::string value;  // the URL, or the payload file's path
   bool operator==(const IncomingItem&) const = default;
 };
 

@@ -14,7 +14,8 @@ ParsedApplicationOptions parse(std::vector<const char*> arguments) {
 
 TEST(ApplicationOptionsTest, ReadsEveryOptionInBothFormsAndKeepsTheIncomingOrder) {
   auto parsed = parse({"--headless", "--run-for", "2.5", "--data-container=/tmp/c/../d", "--open-url", "app://a",
-                       "--continue-activity=https://example.com/b", "--open-url=app://c", "application-argument"});
+                       "--continue-activity=https://example.com/b", "--open-url=app://c", "--metric-payload", "day.json",
+                       "application-argument"});
   ASSERT_TRUE(parsed.options.has_value()) << parsed.error;
   EXPECT_TRUE(parsed.options->headless);
   EXPECT_EQ(parsed.options->runForSeconds, 2.5);
@@ -22,7 +23,8 @@ TEST(ApplicationOptionsTest, ReadsEveryOptionInBothFormsAndKeepsTheIncomingOrder
   EXPECT_EQ(parsed.options->incoming, (std::vector<IncomingItem>{{IncomingItem::Kind::OpenUrl, "app://a"},
                                                                   {IncomingItem::Kind::ContinueActivity,
                                                                    "https://example.com/b"},
-                                                                  {IncomingItem::Kind::OpenUrl, "app://c"}}));
+                                                                  {IncomingItem::Kind::OpenUrl, "app://c"},
+                                                                  {IncomingItem::Kind::MetricPayload, "day.json"}}));
 }
 
 TEST(ApplicationOptionsTest, NothingGivenIsAWindowedLoopThatRunsUntilItIsEnded) {
