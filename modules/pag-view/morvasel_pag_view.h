@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/native-modules/native_view.h"
 #include "platform/pag/pag_file.h"
@@ -38,7 +39,7 @@ class MorvaselPagView : public framework::NativeView, public pag::PlayerListener
   explicit MorvaselPagView(framework::ViewContext context);
   void didCreate() override;
   void tearDown() override;
-  std::string className() const override { return "MorvaselPagView"; }
+  std::string_view className() const override { return "MorvaselPagView"; }
 
   // Prop handlers.
   void loadPath(const std::string& path);

@@ -31,8 +31,8 @@ std::shared_ptr<ui::TabBarController> findTabBarController() {
 
 void collectTabBarControllers(const std::shared_ptr<ui::ViewController>& controller,
                               TabBarControllerList& candidates) {
-  if (dynamic_cast<ui::TabBarController*>(controller.get())) {
-    candidates.push_back(std::static_pointer_cast<ui::TabBarController>(controller));
+  if (auto* tabBarController = controller->asTabBarController()) {
+    candidates.push_back(std::shared_ptr<ui::TabBarController>(controller, tabBarController));
   }
   if (auto presented = controller->presentedViewController()) collectTabBarControllers(presented, candidates);
   for (const auto& child : controller->childViewControllers()) collectTabBarControllers(child, candidates);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "platform/environment/environment.h"
 #include "platform/navigation/navigation_tab_bar_controller.h"
@@ -19,7 +20,7 @@ using navigation::NavigationTabBarController;
 class NamedTabBarController : public ui::TabBarController {
  public:
   explicit NamedTabBarController(std::string name) : name_(std::move(name)) {}
-  std::string className() const override { return name_; }
+  std::string_view className() const override { return name_; }
 
  private:
   std::string name_;
@@ -28,7 +29,7 @@ class NamedTabBarController : public ui::TabBarController {
 class NamedViewController : public ui::ViewController {
  public:
   explicit NamedViewController(std::string name) : name_(std::move(name)) {}
-  std::string className() const override { return name_; }
+  std::string_view className() const override { return name_; }
 
  private:
   std::string name_;

@@ -5,7 +5,7 @@ namespace {
 constexpr const char* kClassName = "TabBarProbeView";
 }
 
-std::string TabBarProbeView::className() const { return kClassName; }
+std::string_view TabBarProbeView::className() const { return kClassName; }
 
 void TabBarProbeView::layoutSubviews() {
   View::layoutSubviews();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <typeinfo>
 #include <string>
+#include <string_view>
 
 #include "platform/ui/view.h"
 
@@ -16,7 +17,7 @@ class TabBarProbeView final : public ui::View {
  public:
   TabBarProbeView() = default;
   explicit TabBarProbeView(ui::Rect frame) : View(frame) {}
-  std::string className() const override;
+  std::string_view className() const override;
 
   void layoutSubviews() override;
   void didMoveToWindow() override;

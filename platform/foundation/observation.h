@@ -59,56 +59,27 @@ struct NoLock {
   void unlock() {}
 };
 
-// An observable property. Every set notifies, also when the value does not change. Callbacks run
-// synchronously on the thread that sets the value, inside the set; an observation added during a
-// notification first hears the next change, and one ended during it is not called again (a
-// callback that is already running finishes its work).
+// The observers of one property, without its value: notify() calls each with the new value.
+// Callbacks run synchronously on the notifying thread, inside notify(); an observation added during
+// a notification first hears the next one, and one ended during it is not called again (a callback
+// that is already running finishes its work).
 template <class T, class Mutex = std::mutex>
-class Observable {
+class ObserverList {
  public:
   using Callback = std::function<void(const ObservedChange<T>&)>;
 
-  explicit Observable(T initial = T{}) : value_(std::move(initial)) {}
-  Observable(const Observable&) = delete;
-  Observable& operator=(const Observable&) = delete;
+  ObserverList() = default;
+  ObserverList(const ObserverList&) = delete;
+  ObserverList& operator=(const ObserverList&) = delete;
 
-  T get() const {
-    std::lock_guard<Mutex> lock(state_->mutex);
-    return value_;
-  }
-  // Reads without copying; only for single-threaded properties.
-  const T& ref() const
-    requires std::is_same_v<Mutex, NoLock>
-  {
-    return value_;
-  }
-
-  void set(T value) {
-    std::vector<std::shared_ptr<Entry>> entries;
-    {
-      std::lock_guard<Mutex> lock(state_->mutex);
-      value_ = value;
-      entries = state_->entries;
-    }
-    for (const auto& entry : entries) {
-      if (!entry->active.load(std::memory_order_acquire)) continue;
-      ObservedChange<T> change;
-      if (contains(entry->options, ObservingOptions::New)) change.newValue = value;
-      entry->callback(change);
-    }
-  }
-
-  Observation observe(ObservingOptions options, Callback callback) {
+  // With the initial option the callback hears `current` at once.
+  Observation add(ObservingOptions options, Callback callback, const T& current) {
     auto entry = std::make_shared<Entry>(std::move(callback), options);
     {
       std::lock_guard<Mutex> lock(state_->mutex);
       state_->entries.push_back(entry);
     }
-    if (contains(options, ObservingOptions::Initial)) {
-      ObservedChange<T> change;
-      if (contains(options, ObservingOptions::New)) change.newValue = get();
-      entry->callback(change);
-    }
+    if (contains(options, ObservingOptions::Initial)) call(*entry, current);
     return Observation([weakState = std::weak_ptr<State>(state_), entry] {
       entry->active.store(false, std::memory_order_release);
       if (auto state = weakState.lock()) {
@@ -118,7 +89,19 @@ class Observable {
     });
   }
 
-  std::size_t observerCount() const {
+  void notify(const T& value) const {
+    std::vector<std::shared_ptr<Entry>> entries;
+    {
+      std::lock_guard<Mutex> lock(state_->mutex);
+      if (state_->entries.empty()) return;
+      entries = state_->entries;
+    }
+    for (const auto& entry : entries) {
+      if (entry->active.load(std::memory_order_acquire)) call(*entry, value);
+    }
+  }
+
+  std::size_t size() const {
     std::lock_guard<Mutex> lock(state_->mutex);
     return state_->entries.size();
   }
@@ -135,8 +118,55 @@ class Observable {
     std::vector<std::shared_ptr<Entry>> entries;
   };
 
-  T value_;  // first, so that reading a property touches as little of its object as possible
+  static void call(const Entry& entry, const T& value) {
+    ObservedChange<T> change;
+    if (contains(entry.options, ObservingOptions::New)) change.newValue = value;
+    entry.callback(change);
+  }
+
   std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// An observable property. Every set notifies, also when the value does not change, with the
+// observer semantics of ObserverList.
+template <class T, class Mutex = std::mutex>
+class Observable {
+ public:
+  using Callback = typename ObserverList<T, Mutex>::Callback;
+
+  explicit Observable(T initial = T{}) : value_(std::move(initial)) {}
+  Observable(const Observable&) = delete;
+  Observable& operator=(const Observable&) = delete;
+
+  T get() const {
+    std::lock_guard<Mutex> lock(mutex_);
+    return value_;
+  }
+  // Reads without copying; only for single-threaded properties.
+  const T& ref() const
+    requires std::is_same_v<Mutex, NoLock>
+  {
+    return value_;
+  }
+
+  void set(T value) {
+    {
+      std::lock_guard<Mutex> lock(mutex_);
+      value_ = value;
+    }
+    observers_.notify(value);
+  }
+
+  Observation observe(ObservingOptions options, Callback callback) {
+    return observers_.add(options, std::move(callback), get());
+  }
+
+  std::size_t observerCount() const { return observers_.size(); }
+
+ private:
+  mutable Mutex mutex_;
+  T value_;
+  ObserverList<T, Mutex> observers_;
 };
 
 }  // namespace foundation

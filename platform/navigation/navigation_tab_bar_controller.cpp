@@ -5,6 +5,6 @@ namespace {
 constexpr const char* kClassName = "NavigationTabBarController";
 }
 
-std::string NavigationTabBarController::className() const { return kClassName; }
+std::string_view NavigationTabBarController::className() const { return kClassName; }
 
 }  // namespace navigation

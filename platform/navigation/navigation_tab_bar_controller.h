@@ -5,6 +5,7 @@
 // Main thread only, like every view controller.
 
 #include <string>
+#include <string_view>
 
 #include "platform/ui/view_controller.h"
 
@@ -12,7 +13,7 @@ namespace navigation {
 
 class NavigationTabBarController : public ui::TabBarController {
  public:
-  std::string className() const override;
+  std::string_view className() const override;
 };
 
 }  // namespace navigation

@@ -123,7 +123,7 @@ std::optional<bool> RouterActivitySubscriber::continueUserActivity(ui::Applicati
 }
 
 bool SplashScreenSubscriber::customizeRootView(const std::shared_ptr<ui::View>& rootView) {
-  record("customizeRootView " + (rootView ? rootView->className() : std::string("none")));
+  record("customizeRootView " + std::string(rootView ? rootView->className() : "none"));
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dispatch/work_item.h"
@@ -40,7 +41,7 @@ class PlayerView : public ui::View {
  public:
   explicit PlayerView(ui::Rect frame = {});
   ~PlayerView() override;
-  std::string className() const override { return "PAGView"; }
+  std::string_view className() const override { return "PAGView"; }
 
   // Held weakly: a listener that is gone is simply not told.
   void addListener(const std::shared_ptr<PlayerListener>& listener);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/ui/view.h"
@@ -15,7 +16,7 @@ class RootView : public ui::View {
  public:
   RootView(std::string moduleName, std::optional<std::string> bundleURL, std::optional<std::size_t> bundleSize)
       : moduleName_(std::move(moduleName)), bundleURL_(std::move(bundleURL)), bundleSize_(bundleSize) {}
-  std::string className() const override { return "RuntimeRootView"; }
+  std::string_view className() const override { return "RuntimeRootView"; }
 
   const std::string& moduleName() const { return moduleName_; }
   // The URL the bundle was asked from; nothing when no one gave one.
@@ -32,7 +33,7 @@ class RootView : public ui::View {
 // The application's launch screen, shown while the first root view is held back.
 class LaunchScreenView : public ui::View {
  public:
-  std::string className() const override { return "LaunchScreen"; }
+  std::string_view className() const override { return "LaunchScreen"; }
 };
 
 }  // namespace runtime

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/ui/image.h"
 #include "platform/ui/view.h"
@@ -12,7 +13,7 @@ class ImageView : public View {
  public:
   using View::View;
   explicit ImageView(std::shared_ptr<const Image> image) { image_.set(std::move(image)); }
-  std::string className() const override { return "UIImageView"; }
+  std::string_view className() const override { return "UIImageView"; }
 
   std::shared_ptr<const Image> image() const { return image_.ref(); }
   void setImage(std::shared_ptr<const Image> image) { image_.set(std::move(image)); }

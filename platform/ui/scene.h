@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ui {
@@ -12,12 +13,12 @@ class Window;
 class Scene {
  public:
   virtual ~Scene() = default;
-  virtual std::string className() const { return "UIScene"; }
+  virtual std::string_view className() const { return "UIScene"; }
 };
 
 class WindowScene : public Scene {
  public:
-  std::string className() const override { return "UIWindowScene"; }
+  std::string_view className() const override { return "UIWindowScene"; }
   const std::vector<std::shared_ptr<Window>>& windows() const { return windows_; }
 
  private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/ui/view.h"
 
@@ -9,7 +10,7 @@ namespace ui {
 class TabBar : public View {
  public:
   using View::View;
-  std::string className() const override { return "UITabBar"; }
+  std::string_view className() const override { return "UITabBar"; }
 };
 
 }  // namespace ui

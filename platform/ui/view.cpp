@@ -10,6 +10,42 @@ namespace ui {
 
 View::~View() = default;
 
+View::Observers& View::observers() {
+  if (!observers_) observers_ = std::make_unique<Observers>();
+  return *observers_;
+}
+
+// Every set notifies, also of an unchanged value.
+void View::setHidden(bool hidden) {
+  hidden_ = hidden;
+  if (observers_) observers_->hidden.notify(hidden);
+}
+
+void View::setAlpha(double alpha) {
+  alpha_ = alpha;
+  if (observers_) observers_->alpha.notify(alpha);
+}
+
+void View::setWindow(const std::shared_ptr<Window>& window) {
+  window_ = window;
+  if (observers_) observers_->window.notify(window);
+}
+
+foundation::Observation View::observeHidden(foundation::ObservingOptions options,
+                                            ViewObservers<bool>::Callback callback) {
+  return observers().hidden.add(options, std::move(callback), hidden_);
+}
+
+foundation::Observation View::observeAlpha(foundation::ObservingOptions options,
+                                           ViewObservers<double>::Callback callback) {
+  return observers().alpha.add(options, std::move(callback), alpha_);
+}
+
+foundation::Observation View::observeWindow(foundation::ObservingOptions options,
+                                            ViewObservers<std::weak_ptr<Window>>::Callback callback) {
+  return observers().window.add(options, std::move(callback), window_);
+}
+
 void View::setFrame(Rect frame) {
   const Size oldSize = frame_.size;
   frame_ = frame;
@@ -82,9 +118,7 @@ void View::moveToWindow(const std::shared_ptr<Window>& window) {
 }
 
 void View::setWindowOfTree(const std::shared_ptr<Window>& window, std::vector<std::shared_ptr<View>>& moved) {
-  if (this != window.get()) {
-    window_.set(window);
-  }
+  if (this != window.get()) setWindow(window);
   moved.push_back(shared_from_this());
   const auto children = subviews_;
   for (const auto& subview : children) subview->setWindowOfTree(window, moved);

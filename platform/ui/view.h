@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/observation.h"
@@ -16,6 +17,8 @@ class Window;
 
 template <class T>
 using ViewProperty = foundation::Observable<T, foundation::NoLock>;
+template <class T>
+using ViewObservers = foundation::ObserverList<T, foundation::NoLock>;
 
 // A node of the view tree. Views live on the main thread; their observable properties (hidden,
 // alpha, window) notify on every set, inside the set.
@@ -28,28 +31,22 @@ class View : public std::enable_shared_from_this<View> {
   View& operator=(const View&) = delete;
 
   // The most derived class name, as the platform reports it.
-  virtual std::string className() const { return "UIView"; }
+  virtual std::string_view className() const { return "UIView"; }
 
   Rect frame() const { return frame_; }
   void setFrame(Rect frame);
   Rect bounds() const { return Rect{{0, 0}, frame_.size}; }
 
-  bool isHidden() const { return hidden_.ref(); }
-  void setHidden(bool hidden) { hidden_.set(hidden); }
-  double alpha() const { return alpha_.ref(); }
-  void setAlpha(double alpha) { alpha_.set(alpha); }
-  virtual std::shared_ptr<Window> window() const { return window_.ref().lock(); }
+  bool isHidden() const { return hidden_; }
+  void setHidden(bool hidden);
+  double alpha() const { return alpha_; }
+  void setAlpha(double alpha);
+  virtual std::shared_ptr<Window> window() const { return window_.lock(); }
 
-  foundation::Observation observeHidden(foundation::ObservingOptions options, ViewProperty<bool>::Callback callback) {
-    return hidden_.observe(options, std::move(callback));
-  }
-  foundation::Observation observeAlpha(foundation::ObservingOptions options, ViewProperty<double>::Callback callback) {
-    return alpha_.observe(options, std::move(callback));
-  }
+  foundation::Observation observeHidden(foundation::ObservingOptions options, ViewObservers<bool>::Callback callback);
+  foundation::Observation observeAlpha(foundation::ObservingOptions options, ViewObservers<double>::Callback callback);
   foundation::Observation observeWindow(foundation::ObservingOptions options,
-                                        ViewProperty<std::weak_ptr<Window>>::Callback callback) {
-    return window_.observe(options, std::move(callback));
-  }
+                                        ViewObservers<std::weak_ptr<Window>>::Callback callback);
 
   const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
   std::shared_ptr<View> superview() const { return superview_.lock(); }
@@ -100,14 +97,24 @@ class View : public std::enable_shared_from_this<View> {
   void detachFromSuperview();
   void resizeSubviews(Size oldSize);
 
-  // The fields that tree walks read come first, to share cache lines.
+  // Observers of the observable properties, made when the first observation is added.
+  struct Observers {
+    ViewObservers<bool> hidden;
+    ViewObservers<double> alpha;
+    ViewObservers<std::weak_ptr<Window>> window;
+  };
+  Observers& observers();
+  void setWindow(const std::shared_ptr<Window>& window);
+
+  // The fields that tree walks read come first and close together, to share cache lines.
   std::vector<std::shared_ptr<View>> subviews_;
-  std::uint64_t accessibilityTraits_ = 0;
+  bool hidden_ = false;
   bool accessibilityElement_ = false;
-  ViewProperty<bool> hidden_{false};
-  ViewProperty<double> alpha_{1.0};
+  double alpha_ = 1.0;
+  std::uint64_t accessibilityTraits_ = 0;
+  std::unique_ptr<Observers> observers_;
   Rect frame_;
-  ViewProperty<std::weak_ptr<Window>> window_;
+  std::weak_ptr<Window> window_;
   std::weak_ptr<View> superview_;
   std::shared_ptr<Layer> layer_ = std::make_shared<Layer>();
   std::optional<Color> backgroundColor_;

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/geometry.h"
@@ -12,6 +13,8 @@
 
 namespace ui {
 
+class TabBarController;
+
 class ViewController : public std::enable_shared_from_this<ViewController> {
  public:
   ViewController() = default;
@@ -19,7 +22,10 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   ViewController(const ViewController&) = delete;
   ViewController& operator=(const ViewController&) = delete;
 
-  virtual std::string className() const { return "UIViewController"; }
+  virtual std::string_view className() const { return "UIViewController"; }
+  // The controller as a tab bar controller when it is one (that class or a subclass): the kind
+  // test of tree walks, cheaper than a dynamic_cast.
+  virtual TabBarController* asTabBarController() { return nullptr; }
 
   // The controller's root view, made on first use.
   std::shared_ptr<View> view();
@@ -54,7 +60,8 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
 class TabBarController : public ViewController {
  public:
   TabBarController();
-  std::string className() const override { return "UITabBarController"; }
+  std::string_view className() const override { return "UITabBarController"; }
+  TabBarController* asTabBarController() final { return this; }
 
   std::shared_ptr<TabBar> tabBar() const { return tabBar_; }
   // The children are the tabs; the first becomes selected.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/environment/environment.h"
@@ -16,7 +17,7 @@ namespace {
 class RecordingView : public View {
  public:
   RecordingView(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
-  std::string className() const override { return "RecordingView"; }
+  std::string_view className() const override { return "RecordingView"; }
   void didMoveToWindow() override { log_.push_back(name_ + (window() ? " in window" : " out of window")); }
   void layoutSubviews() override { log_.push_back(name_ + " layout"); }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/ui/view.h"
 
@@ -14,7 +15,7 @@ class WindowScene;
 class Window : public View {
  public:
   explicit Window(Rect frame = {});
-  std::string className() const override { return "UIWindow"; }
+  std::string_view className() const override { return "UIWindow"; }
   std::shared_ptr<Window> window() const override;
 
   double windowLevel() const { return windowLevel_; }
