@@ -120,13 +120,19 @@ bool MainQueue::runUntil(const std::function<bool()>& predicate, double realTime
                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                             std::chrono::duration<double>(realTimeLimitSeconds));
   for (;;) {
+    // Noted before the predicate is read, so that a wake between the two is not missed.
+    std::uint64_t seenWakes;
+    {
+      std::lock_guard lock(mutex_);
+      seenWakes = wakes_;
+    }
     runUntilIdle();
     if (predicate()) return true;
     std::unique_lock lock(mutex_);
-    const auto seenWakes = wakes_;
     // The short bound covers predicates whose state changes without waking the queue.
-    changed_.wait_until(lock, std::min<std::chrono::steady_clock::time_point>(
-                                            deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(2)),
+    changed_.wait_until(lock,
+                        std::min<std::chrono::steady_clock::time_point>(
+                            deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(2)),
                         [&] {
                           const double current = clock_ == Clock::Manual ? manualNow_ : systemNow();
                           return wakes_ != seenWakes || (!tasks_.empty() && tasks_.begin()->first.first <= current);
