@@ -7,6 +7,7 @@
 
 #include "platform/environment/environment.h"
 #include "platform/foundation/bundle.h"
+#include "platform/foundation/url.h"
 #include "platform/runtime/testing/temp_folder.h"
 
 namespace host {

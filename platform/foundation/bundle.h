@@ -33,7 +33,4 @@ class Bundle {
   std::filesystem::path resourcePath_;
 };
 
-// "file://" and the absolute path, percent-encoded except for unreserved characters and '/'.
-std::string fileUrlForPath(const std::filesystem::path& absolutePath);
-
 }  // namespace foundation

@@ -48,4 +48,28 @@ std::optional<Url> Url::parse(std::string_view text) {
   return url;
 }
 
+namespace {
+
+bool isUnreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~';
+}
+
+}  // namespace
+
+std::string fileUrlForPath(const std::filesystem::path& absolutePath) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string url("file://");
+  for (unsigned char c : absolutePath.string()) {
+    if (isUnreserved(c) || c == '/') {
+      url.push_back(static_cast<char>(c));
+    } else {
+      url.push_back('%');
+      url.push_back(kHex[c >> 4]);
+      url.push_back(kHex[c & 0xF]);
+    }
+  }
+  return url;
+}
+
 }  // namespace foundation

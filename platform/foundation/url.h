@@ -5,6 +5,7 @@
 //
 // Values; usable on any thread.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,5 +31,8 @@ class Url {
   std::string host_;
   std::string path_;
 };
+
+// "file://" and the absolute path, percent-encoded except for unreserved characters and '/'.
+std::string fileUrlForPath(const std::filesystem::path& absolutePath);
 
 }  // namespace foundation

@@ -10,6 +10,7 @@
 
 #include "platform/environment/environment.h"
 #include "platform/foundation/bundle.h"
+#include "platform/foundation/url.h"
 #include "platform/runtime/dependency_provider.h"
 #include "platform/runtime/testing/temp_folder.h"
 #include "platform/ui/view_controller.h"

@@ -5,7 +5,7 @@
 
 #include "platform/base/shared_instances.h"
 #include "platform/dispatch/main_queue.h"
-#include "platform/foundation/bundle.h"
+#include "platform/foundation/url.h"
 #include "platform/foundation/data_container.h"
 
 namespace runtime {

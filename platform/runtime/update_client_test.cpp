@@ -7,6 +7,7 @@
 #include "platform/environment/environment.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/data_container.h"
+#include "platform/foundation/url.h"
 #include "platform/runtime/runtime_factory.h"
 #include "platform/runtime/testing/temp_folder.h"
 #include "platform/runtime/update_client_handler.h"
