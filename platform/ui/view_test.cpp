@@ -118,7 +118,7 @@ TEST_F(ViewTest, ImageViewImageIsObservable) {
   auto imageView = std::make_shared<ImageView>();
   int changes = 0;
   auto token = imageView->observeImage(foundation::ObservingOptions::None, [&](const auto&) { ++changes; });
-  auto bitmap = std::make_shared<Bitmap>(Bitmap{75, 75, std::vector<std::uint8_t>(75 * 75 * 4)});
+  auto bitmap = std::make_shared<Bitmap>(Bitmap::transparent(75, 75));
   imageView->setImage(std::make_shared<Image>(bitmap, 3.0, ImageOrientation::Up));
   imageView->setImage(imageView->image());
   EXPECT_EQ(changes, 2);

@@ -1,7 +1,6 @@
 #include "platform/pag/testing/pag_fixtures.h"
 
 #include <bit>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -18,11 +17,7 @@ const std::vector<FixtureFigures>& fixtureFigures() {
   return figures;
 }
 
-std::string fixturePath(const std::string& name) {
-  const char* shared = std::getenv("MORVASEL_SHARED_DIR");
-  if (shared == nullptr) throw std::runtime_error("MORVASEL_SHARED_DIR is not set");
-  return std::string(shared) + "/fixtures/pag/" + name;
-}
+std::string fixturePath(const std::string& name) { return std::string(MORVASEL_PAG_TESTDATA_DIR) + "/" + name; }
 
 std::vector<std::uint8_t> readBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

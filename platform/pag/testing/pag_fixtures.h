@@ -1,6 +1,6 @@
 #pragma once
 
-// Test support: the real PAG files under the shared fixtures, and a builder for crafted ones.
+// Test support: the real PAG files in platform/pag/testdata, and a builder for crafted ones.
 
 #include <cstdint>
 #include <string>
