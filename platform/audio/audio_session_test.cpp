@@ -40,12 +40,16 @@ TEST_F(AudioSessionTest, ChangeIsReadAtOnceAndReportedOnTheSessionsOwnThread) {
   EXPECT_NE(report.thread, std::this_thread::get_id());
 }
 
-TEST_F(AudioSessionTest, EverySetReportsInOrderAlsoAnUnchangedValue) {
-  VolumeRecorder recorder;
+TEST_F(AudioSessionTest, OnlyRealChangesAreReportedInOrder) {
+  VolumeRecorder recorder, fence;
   auto token = session.observeOutputVolume(ObservingOptions::New, recorder.callback());
-  for (float volume : {0.25f, 0.25f, 1.0f, 0.0f}) session.setSimulatedOutputVolume(volume);
-  ASSERT_TRUE(recorder.waitFor(4));
-  EXPECT_EQ(recorder.values(), (Values{0.25f, 0.25f, 1.0f, 0.0f}));
+  for (float volume : {0.25f, 0.25f, 1.0f, 1.0f, 0.0f, 0.5f}) session.setSimulatedOutputVolume(volume);
+  session.flushReports();
+  EXPECT_EQ(recorder.values(), (Values{0.25f, 1.0f, 0.0f, 0.5f}));
+  // The shown value is no change either.
+  session.setSimulatedOutputVolume(0.5f);
+  session.flushReports();
+  EXPECT_EQ(recorder.values().size(), 4u);
 }
 
 TEST_F(AudioSessionTest, OptionsDecideWhatIsReported) {

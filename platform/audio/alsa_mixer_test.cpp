@@ -1,4 +1,4 @@
-#include "platform/audio/mixer_volume.h"
+#include "platform/audio/alsa_mixer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,14 @@
 namespace audio {
 namespace {
 
-TEST(MixerVolume, MissingCardOrControlOpensNothingAndTheSessionFallsBack) {
+TEST(AlsaMixer, MissingCardOrControlConnectsNothingAndTheSessionFallsBack) {
   for (const char* device : {"hw:99", "no-such-device", ""}) {
     SCOPED_TRACE(device);
-    EXPECT_EQ(MixerVolume::open(device), nullptr);
+    EXPECT_EQ(AlsaMixer(device).connect(), nullptr);
 
     AudioSession session(device);
-    EXPECT_EQ(session.source(), AudioSession::Source::InProcess);
     EXPECT_EQ(session.outputVolume(), AudioSession::kDefaultInProcessVolume);
+    EXPECT_EQ(session.source(), AudioSession::Source::InProcess);
     VolumeRecorder recorder;
     auto token = session.observeOutputVolume(foundation::ObservingOptions::New, recorder.callback());
     session.setSimulatedOutputVolume(0.4f);
@@ -25,18 +25,16 @@ TEST(MixerVolume, MissingCardOrControlOpensNothingAndTheSessionFallsBack) {
 }
 
 // Only where the machine has a sound card: reading and watching change nothing and end cleanly.
-TEST(MixerVolume, DefaultCardReadsWithinRangeAndWatchesOnlyWhileAsked) {
-  auto mixer = MixerVolume::open(MixerVolume::kDefaultDevice);
-  if (!mixer) GTEST_SKIP() << "no sound card with a master control";
-  auto volume = mixer->read();
+TEST(AlsaMixer, DefaultCardReadsWithinRangeAndWakesItsWaiter) {
+  auto connection = AlsaMixer(AlsaMixer::kDefaultDevice).connect();
+  if (!connection) GTEST_SKIP() << "no sound card with a master control";
+  auto volume = connection->read();
   ASSERT_TRUE(volume.has_value());
   EXPECT_GE(*volume, 0.0f);
   EXPECT_LE(*volume, 1.0f);
-  mixer->startWatching([](float) {}, [] {});
-  EXPECT_TRUE(mixer->read().has_value());
-  mixer->stopWatching();
-  mixer->stopWatching();
-  EXPECT_EQ(mixer->read(), volume);
+  connection->wake();
+  EXPECT_EQ(connection->waitForChange(), MixerConnection::Wait::Woken);
+  EXPECT_EQ(connection->read(), volume);
 }
 
 }  // namespace
