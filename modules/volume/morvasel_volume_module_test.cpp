@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/audio/audio_session.h"
+#include "platform/audio/testing/scripted_mixer.h"
 #include "platform/environment/environment.h"
 #include "platform/native-modules/framework.h"
 
@@ -107,11 +108,12 @@ TEST_F(MorvaselVolumeModuleTest, FirstListenerSendsNothingAndTheFirstChangeOneEv
 TEST_F(MorvaselVolumeModuleTest, EachChangeSendsOneEventWithTheReportedValue) {
   EventLog log;
   listen(log);
+  // Setting the value the volume already has is no change.
   const std::vector<float> changes = {0.7f, 0.7f, 0.0f, 1.0f, 0.1f};
   std::vector<framework::Record> expected;
   for (float volume : changes) {
     session.setSimulatedOutputVolume(volume);
-    expected.push_back(volumeEvent(volume));
+    if (expected.empty() || expected.back() != volumeEvent(volume)) expected.push_back(volumeEvent(volume));
   }
   session.flushReports();
   driver.flush();
@@ -163,8 +165,8 @@ TEST_F(MorvaselVolumeModuleTest, StopWithoutObservationDoesNothing) {
 
   EventLog log;
   listen(log);
-  changeVolume(0.5f);
-  EXPECT_EQ(log.payloads(), (std::vector<framework::Record>{volumeEvent(0.5f)}));
+  changeVolume(0.6f);
+  EXPECT_EQ(log.payloads(), (std::vector<framework::Record>{volumeEvent(0.6f)}));
 }
 
 TEST_F(MorvaselVolumeModuleTest, SessionIsNeverConfiguredOrActivated) {
@@ -198,6 +200,28 @@ TEST_F(MorvaselVolumeModuleTest, ChangeAfterTheModuleIsGoneSendsNothing) {
   EXPECT_EQ(session.outputVolumeObservers(), 1u);
   changeVolume(0.9f);
   EXPECT_EQ(log.payloads(), (std::vector<framework::Record>{volumeEvent(0.1f), volumeEvent(0.1f), volumeEvent(0.9f)}));
+}
+
+// A mixer that fails keeps the volume where it was (no event, getVolume unchanged); when it comes
+// back with another value the listener hears it.
+TEST_F(MorvaselVolumeModuleTest, MixerFailingAndComingBackReachesTheListenerOnlyAsARealChange) {
+  auto mixer = std::make_shared<audio::testing::ScriptedMixer>(0.3f);
+  session.useMixer(mixer);
+  EventLog log;
+  listen(log);
+  ASSERT_TRUE(mixer->waitUntilWatched());
+  auto getVolume = [&] { return driver.callSync(Module::kModuleName, Module::kGetVolumeFunction).value; };
+  EXPECT_EQ(getVolume(), framework::Value(static_cast<double>(0.3f)));
+
+  mixer->fail();
+  EXPECT_EQ(getVolume(), framework::Value(static_cast<double>(0.3f)));
+  mixer->setVolume(0.75f);
+  mixer->setReachable(true);
+  ASSERT_TRUE(mixer->waitUntilWatched());
+  session.flushReports();
+  driver.flush();
+  EXPECT_EQ(log.payloads(), (std::vector<framework::Record>{volumeEvent(0.75f)}));
+  EXPECT_EQ(getVolume(), framework::Value(static_cast<double>(0.75f)));
 }
 
 }  // namespace
