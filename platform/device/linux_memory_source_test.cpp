@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace device {
 namespace {
@@ -23,90 +25,108 @@ struct LocationCase {
   std::string name;
   std::string procCgroup;
   std::string mountinfo;
-  std::optional<std::string> mountPoint;
-  std::optional<std::string> directory;
+  std::vector<CgroupLocation> expected;
 };
+
+bool operator==(const CgroupLocation& a, const CgroupLocation& b) {
+  return a.version == b.version && a.mountPoint == b.mountPoint && a.directory == b.directory;
+}
 
 class CgroupLocationTest : public ::testing::TestWithParam<LocationCase> {};
 
-TEST_P(CgroupLocationTest, FindsTheUnifiedHierarchyFolder) {
+TEST_P(CgroupLocationTest, FindsTheMemoryHierarchyFolders) {
   const auto& c = GetParam();
-  const auto location = cgroupLocation(c.procCgroup, c.mountinfo);
-  ASSERT_EQ(location.has_value(), c.directory.has_value());
-  if (!location) return;
-  EXPECT_EQ(location->mountPoint, *c.mountPoint);
-  EXPECT_EQ(location->directory, *c.directory);
+  const auto locations = cgroupLocations(c.procCgroup, c.mountinfo);
+  ASSERT_EQ(locations.size(), c.expected.size());
+  for (std::size_t i = 0; i < locations.size(); ++i) {
+    EXPECT_TRUE(locations[i] == c.expected[i]) << locations[i].mountPoint << " " << locations[i].directory;
+  }
 }
 
 constexpr const char* kUnified = "30 25 0:26 / /sys/fs/cgroup rw,nosuid shared:4 - cgroup2 cgroup2 rw,nsdelegate\n";
+constexpr auto V1 = CgroupLocation::Version::V1;
+constexpr auto V2 = CgroupLocation::Version::V2;
 
 INSTANTIATE_TEST_SUITE_P(
     Mounts, CgroupLocationTest,
     ::testing::Values(
         LocationCase{"Unified", "0::/user.slice/app.scope\n", std::string("22 1 8:1 / / rw - ext4 /dev/sda1 rw\n") + kUnified,
-                     "/sys/fs/cgroup", "/sys/fs/cgroup/user.slice/app.scope"},
-        LocationCase{"Root", "0::/\n", kUnified, "/sys/fs/cgroup", "/sys/fs/cgroup"},
+                     {{V2, "/sys/fs/cgroup", "/sys/fs/cgroup/user.slice/app.scope"}}},
+        LocationCase{"Root", "0::/\n", kUnified, {{V2, "/sys/fs/cgroup", "/sys/fs/cgroup"}}},
         LocationCase{"HybridBesideVersionOne",
-                     "4:memory:/job\n0::/\n",
+                     "5:cpu,cpuacct:/\n4:memory:/job\n0::/\n",
+                     "32 31 0:29 / /sys/fs/cgroup/cpu rw - cgroup cgroup rw,cpu,cpuacct\n"
                      "41 32 0:38 / /sys/fs/cgroup/memory rw - cgroup cgroup rw,memory\n"
                      "42 32 0:39 / /sys/fs/cgroup/unified rw,relatime - cgroup2 cgroup2 rw\n",
-                     "/sys/fs/cgroup/unified", "/sys/fs/cgroup/unified"},
+                     {{V1, "/sys/fs/cgroup/memory", "/sys/fs/cgroup/memory/job"},
+                      {V2, "/sys/fs/cgroup/unified", "/sys/fs/cgroup/unified"}}},
+        LocationCase{"MemoryJoinedWithAnotherController", "3:memory,hugetlb:/job\n",
+                     "41 32 0:38 / /sys/fs/cgroup/memory rw - cgroup cgroup rw,hugetlb,memory\n",
+                     {{V1, "/sys/fs/cgroup/memory", "/sys/fs/cgroup/memory/job"}}},
         LocationCase{"MountOfASubtree", "0::/job/task\n", "30 25 0:26 /job /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n",
-                     "/sys/fs/cgroup", "/sys/fs/cgroup/task"},
-        LocationCase{"MountOfAnotherSubtree", "0::/other\n", "30 25 0:26 /job /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n",
-                     std::nullopt, std::nullopt},
-        LocationCase{"NoUnifiedLine", "4:memory:/job\n", kUnified, std::nullopt, std::nullopt},
-        LocationCase{"NoUnifiedMount", "0::/\n", "41 32 0:38 / /sys/fs/cgroup/memory rw - cgroup cgroup rw,memory\n",
-                     std::nullopt, std::nullopt}),
+                     {{V2, "/sys/fs/cgroup", "/sys/fs/cgroup/task"}}},
+        LocationCase{"MountOfAnotherSubtree", "0::/other\n", "30 25 0:26 /job /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n", {}},
+        LocationCase{"VersionOneWithoutMemory", "5:cpu:/job\n",
+                     "32 31 0:29 / /sys/fs/cgroup/cpu rw - cgroup cgroup rw,cpu\n", {}},
+        LocationCase{"NoUnifiedMount", "0::/\n", "41 32 0:38 / /sys/fs/cgroup/memory rw - cgroup cgroup rw,memory\n", {}}),
     [](const auto& info) { return info.param.name; });
 
-class AvailableInCgroupTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "cgroup-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    std::filesystem::create_directories(root_ / "parent" / "child");
-  }
-  void TearDown() override { std::filesystem::remove_all(root_); }
+TEST(LimitInCgroup, LevelsAboveTheMountAreNotRead) {
+  const std::filesystem::path tree = std::filesystem::path(MORVASEL_DEVICE_TESTDATA_DIR) / "memory" / "v2-nested";
+  const std::filesystem::path scope = "/sys/fs/cgroup/user.slice/session.slice/app.scope";
+  EXPECT_EQ(limitInCgroup({V2, "/sys/fs/cgroup", scope}, tree), 536870912u);
+  EXPECT_EQ(limitInCgroup({V2, "/sys/fs/cgroup/user.slice/session.slice", scope}, tree), 2147483648u);
+  EXPECT_EQ(limitInCgroup({V2, scope, "/sys/fs/cgroup/user.slice"}, tree), std::nullopt);  // outside the mount
+}
 
-  void limit(const std::string& folder, const std::string& max, const std::string& current) {
-    std::ofstream(root_ / folder / "memory.max") << max << '\n';
-    std::ofstream(root_ / folder / "memory.current") << current << '\n';
-  }
-  std::uint64_t available() { return availableInCgroup({root_, root_ / "parent" / "child"}); }
-
-  std::filesystem::path root_;
+// Fixture trees of /proc/self and the cgroup hierarchies beside this test (testdata/memory), each
+// with the process's resource limits. Their footprint is RssAnon + VmSwap: 100000 kB, or 102400 kB
+// in "v2-nested"; 300000 kB in "over-limit".
+struct MemoryCase {
+  std::string name;
+  std::string tree;
+  std::optional<std::uint64_t> addressSpaceLimit;
+  std::optional<std::uint64_t> dataLimit;
+  std::optional<std::uint64_t> limit;
+  std::uint64_t available;
 };
 
-TEST_F(AvailableInCgroupTest, NoLimitGivesZero) {
-  EXPECT_EQ(available(), 0u);
-  limit("parent/child", "max", "4096");
-  limit("parent", "max", "4096");
-  EXPECT_EQ(available(), 0u);
+class LinuxMemoryTree : public ::testing::TestWithParam<MemoryCase> {};
+
+TEST_P(LinuxMemoryTree, AvailableIsTheTightestLimitLessTheFootprint) {
+  const auto& c = GetParam();
+  LinuxMemorySource source(std::filesystem::path(MORVASEL_DEVICE_TESTDATA_DIR) / "memory" / c.tree, [&](int resource) {
+    return resource == RLIMIT_AS ? c.addressSpaceLimit : resource == RLIMIT_DATA ? c.dataLimit : std::nullopt;
+  });
+  EXPECT_EQ(source.tightestLimit(), c.limit);
+  EXPECT_EQ(source.availableMemory(), c.available);
+  TaskVmInfo info;
+  EXPECT_EQ(source.taskVmInfo(info), kKernSuccess);
 }
 
-TEST_F(AvailableInCgroupTest, LimitMinusUsage) {
-  limit("parent/child", "1000000", "250000");
-  EXPECT_EQ(available(), 750000u);
-}
+constexpr std::uint64_t kFootprint = 100000 * 1024;
+constexpr std::uint64_t MiB = 1024 * 1024;
 
-TEST_F(AvailableInCgroupTest, TightestLevelWins) {
-  limit("parent/child", "1000000", "250000");
-  limit("parent", "600000", "500000");
-  EXPECT_EQ(available(), 100000u);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Trees, LinuxMemoryTree,
+    ::testing::Values(
+        MemoryCase{"VersionTwo", "v2", {}, {}, 1024 * MiB, 1024 * MiB - kFootprint},
+        MemoryCase{"VersionTwoNestedParentTighter", "v2-nested", {}, {}, 512 * MiB, 512 * MiB - 102400 * 1024},
+        MemoryCase{"VersionOne", "v1", {}, {}, 256 * MiB, 256 * MiB - kFootprint},
+        MemoryCase{"HybridTighterInVersionTwo", "hybrid", {}, {}, 768 * MiB, 768 * MiB - kFootprint},
+        MemoryCase{"NoLimitAnywhere", "no-limit", {}, {}, std::nullopt, 0},
+        MemoryCase{"NoCgroupNoLimit", "no-cgroup", {}, {}, std::nullopt, 0},
+        MemoryCase{"AddressSpaceLimitTighterThanCgroup", "v2", 300 * MiB, {}, 300 * MiB, 300 * MiB - kFootprint},
+        MemoryCase{"CgroupTighterThanAddressSpaceLimit", "v1", 4096 * MiB, 2048 * MiB, 256 * MiB, 256 * MiB - kFootprint},
+        MemoryCase{"DataLimitAlone", "no-cgroup", {}, 200 * MiB, 200 * MiB, 200 * MiB - kFootprint},
+        MemoryCase{"FootprintBeyondTheLimitLeavesNothing", "over-limit", {}, {}, 256 * MiB, 0}),
+    [](const auto& info) { return info.param.name; });
 
-TEST_F(AvailableInCgroupTest, UsageAboveLimitLeavesNothing) {
-  limit("parent/child", "max", "0");
-  limit("parent", "1000", "2000");
-  EXPECT_EQ(available(), 0u);
-}
-
-TEST_F(AvailableInCgroupTest, LevelsAboveTheMountAreNotRead) {
-  limit("parent", "600000", "500000");
-  EXPECT_EQ(availableInCgroup({root_ / "parent" / "child", root_ / "parent" / "child"}), 0u);
-  EXPECT_EQ(availableInCgroup({root_ / "parent" / "child", root_ / "parent"}), 0u);  // outside the mount
+TEST(LinuxMemorySource, WithoutAFootprintNothingIsAvailable) {
+  LinuxMemorySource source("/nonexistent", [](int) { return std::optional<std::uint64_t>(std::uint64_t{1} << 30); });
+  TaskVmInfo info;
+  EXPECT_EQ(source.taskVmInfo(info), kKernFailure);
+  EXPECT_EQ(source.availableMemory(), 0u);
 }
 
 }  // namespace
