@@ -9,23 +9,26 @@ Device::Device() : source_(std::make_shared<PowerSupplyBatterySource>()) {}
 
 Device& Device::current() { return platform::SharedInstances::get<Device>(); }
 
-float Device::batteryLevel() const { return read().level; }
+float Device::batteryLevel() const { return take(true).level; }
 
-BatteryState Device::batteryState() const { return read().state; }
+BatteryState Device::batteryState() const { return take(false).state; }
 
 void Device::setBatterySource(std::shared_ptr<const BatterySource> source) {
   std::lock_guard lock(mutex_);
   source_ = std::move(source);
+  reading_.reset();
 }
 
-BatteryReading Device::read() const {
+BatteryReading Device::take(bool level) const {
   if (!monitoring_) return {};
-  std::shared_ptr<const BatterySource> source;
-  {
-    std::lock_guard lock(mutex_);
-    source = source_;
+  std::lock_guard lock(mutex_);
+  bool& taken = level ? levelTaken_ : stateTaken_;
+  if (!reading_ || taken) {
+    reading_ = source_ ? source_->read() : BatteryReading{};
+    levelTaken_ = stateTaken_ = false;
   }
-  return source ? source->read() : BatteryReading{};
+  taken = true;
+  return *reading_;
 }
 
 }  // namespace device

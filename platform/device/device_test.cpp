@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <iostream>
 
 #include "platform/device/process_memory.h"
@@ -25,6 +26,37 @@ TEST(Device, BatteryIsUnknownUntilMonitoringIsOn) {
   battery->set({0.5f, BatteryState::Unplugged});
   EXPECT_EQ(device.batteryLevel(), 0.5f);
   EXPECT_EQ(device.batteryState(), BatteryState::Unplugged);
+}
+
+class CountingBatterySource : public SettableBatterySource {
+ public:
+  using SettableBatterySource::SettableBatterySource;
+  BatteryReading read() const override {
+    ++reads;
+    return SettableBatterySource::read();
+  }
+  mutable std::atomic<int> reads{0};
+};
+
+TEST(Device, LevelAndStateAskedTogetherComeFromOneReading) {
+  platform::Environment env;
+  auto battery = std::make_shared<CountingBatterySource>(BatteryReading{0.99f, BatteryState::Charging});
+  auto& device = Device::current();
+  device.setBatterySource(battery);
+  device.setBatteryMonitoringEnabled(true);
+
+  EXPECT_EQ(device.batteryLevel(), 0.99f);
+  battery->set({1.0f, BatteryState::Full});  // the charge completes between the two calls
+  EXPECT_EQ(device.batteryState(), BatteryState::Charging);
+  EXPECT_EQ(battery->reads, 1);
+
+  // The next pair reads afresh, in either order.
+  EXPECT_EQ(device.batteryState(), BatteryState::Full);
+  EXPECT_EQ(device.batteryLevel(), 1.0f);
+  EXPECT_EQ(battery->reads, 2);
+  EXPECT_EQ(device.batteryLevel(), 1.0f);
+  EXPECT_EQ(device.batteryLevel(), 1.0f);
+  EXPECT_EQ(battery->reads, 4);
 }
 
 TEST(Device, EachEnvironmentStartsWithMonitoringOff) {
