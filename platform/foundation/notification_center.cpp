@@ -1,5 +1,6 @@
 #include "platform/foundation/notification_center.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/base/shared_instances.h"
@@ -27,19 +28,66 @@ NotificationCenter::ObserverToken NotificationCenter::addObserver(std::string na
   registration->object = object;
   registration->queue = queue;
   registration->handler = std::move(block);
-  std::lock_guard lock(mutex_);
-  registrations_.push_back(registration);
+  add(registration);
   return registration;
 }
 
 void NotificationCenter::removeObserver(const ObserverToken& token) {
   if (!token) return;
-  std::lock_guard lock(mutex_);
-  std::erase_if(registrations_, [&](const std::shared_ptr<Registration>& r) {
-    if (r.get() != token.get()) return false;
-    r->active = false;
-    return true;
-  });
+  removeWhere([&](const Registration& r) { return &r == token.get(); });
+}
+
+void NotificationCenter::add(std::shared_ptr<Registration> registration) {
+  std::lock_guard calls(handlerMutex_);
+  std::function<void(bool)> handler;
+  {
+    std::lock_guard lock(mutex_);
+    registrations_.push_back(registration);
+    if (countLocked(registration->name) == 1) {
+      for (const auto& [name, h] : observationHandlers_) {
+        if (name == registration->name) handler = h;
+      }
+    }
+  }
+  if (handler) handler(true);
+}
+
+template <class Predicate>
+void NotificationCenter::removeWhere(Predicate predicate) {
+  std::lock_guard calls(handlerMutex_);
+  std::vector<std::function<void(bool)>> handlers;
+  {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> names;
+    std::erase_if(registrations_, [&](const std::shared_ptr<Registration>& r) {
+      if (!predicate(*r)) return false;
+      r->active = false;
+      names.push_back(r->name);
+      return true;
+    });
+    for (const auto& [name, handler] : observationHandlers_) {
+      if (std::find(names.begin(), names.end(), name) != names.end() && countLocked(name) == 0) handlers.push_back(handler);
+    }
+  }
+  for (const auto& handler : handlers) handler(false);
+}
+
+std::size_t NotificationCenter::countLocked(const std::string& name) const {
+  return static_cast<std::size_t>(
+      std::count_if(registrations_.begin(), registrations_.end(), [&](const auto& r) { return r->name == name; }));
+}
+
+void NotificationCenter::setObservationHandler(const std::string& name, std::function<void(bool)> handler) {
+  std::lock_guard calls(handlerMutex_);
+  bool observed = false;
+  {
+    std::lock_guard lock(mutex_);
+    std::erase_if(observationHandlers_, [&](const auto& entry) { return entry.first == name; });
+    if (!handler) return;
+    observationHandlers_.emplace_back(name, handler);
+    observed = countLocked(name) > 0;
+  }
+  if (observed) handler(true);
 }
 
 void NotificationCenter::addObserverTarget(const void* target, std::string name, const void* object, Handler handler) {
@@ -48,17 +96,12 @@ void NotificationCenter::addObserverTarget(const void* target, std::string name,
   registration->object = object;
   registration->target = target;
   registration->handler = std::move(handler);
-  std::lock_guard lock(mutex_);
-  registrations_.push_back(std::move(registration));
+  add(std::move(registration));
 }
 
 void NotificationCenter::removeObserverTarget(const void* target) {
-  std::lock_guard lock(mutex_);
-  std::erase_if(registrations_, [&](const std::shared_ptr<Registration>& r) {
-    if (r->target != target) return false;
-    r->active = false;
-    return true;
-  });
+  if (!target) return;  // block observers have no target
+  removeWhere([&](const Registration& r) { return r.target == target; });
 }
 
 void NotificationCenter::post(const std::string& name, const void* object) {

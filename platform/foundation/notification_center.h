@@ -40,10 +40,23 @@ class NotificationCenter {
 
   std::size_t registrationCount() const;
 
+  // For whoever posts a name only while somebody listens (a poller): the handler hears true at once
+  // when the name already has observers, then true and false as it goes from none to some and
+  // back. It runs on the thread that adds or removes the registration, after the change, one call
+  // at a time; it must not add or remove observers itself. One handler per name; null removes it.
+  void setObservationHandler(const std::string& name, std::function<void(bool observed)> handler);
+
  private:
   struct Registration;
+  void add(std::shared_ptr<Registration> registration);
+  template <class Predicate>
+  void removeWhere(Predicate predicate);
+  std::size_t countLocked(const std::string& name) const;
+
+  std::mutex handlerMutex_;  // taken before mutex_; serialises the observation handlers' calls
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<Registration>> registrations_;
+  std::vector<std::pair<std::string, std::function<void(bool)>>> observationHandlers_;
 };
 
 // The main operation queue, on which block observers run on the main thread.

@@ -58,5 +58,30 @@ TEST_F(NotificationCenterTest, SenderFilterAndTargetRemoval) {
   EXPECT_EQ(seen, (std::vector<std::string>{"target a", "from sender", "target a", "from sender"}));
 }
 
+TEST_F(NotificationCenterTest, ObservationHandlerHearsWhenANameGetsItsFirstObserverAndLosesItsLast) {
+  std::vector<bool> heard;
+  int target = 0;
+  auto early = center.addObserver("Polled", nullptr, nullptr, [](const Notification&) {});
+  center.setObservationHandler("Polled", [&](bool observed) { heard.push_back(observed); });
+  EXPECT_EQ(heard, (std::vector<bool>{true}));  // already observed
+
+  auto second = center.addObserver("Polled", nullptr, nullptr, [](const Notification&) {});
+  auto unrelated = center.addObserver("Other", nullptr, nullptr, [](const Notification&) {});
+  center.removeObserver(early);
+  center.removeObserverTarget(nullptr);  // no target: removes no block observer
+  EXPECT_EQ(heard, (std::vector<bool>{true}));
+  center.removeObserver(second);
+  EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+
+  center.addObserverTarget(&target, "Polled", nullptr, [](const Notification&) {});
+  center.removeObserverTarget(&target);
+  EXPECT_EQ(heard, (std::vector<bool>{true, false, true, false}));
+
+  center.setObservationHandler("Polled", nullptr);
+  auto after = center.addObserver("Polled", nullptr, nullptr, [](const Notification&) {});
+  EXPECT_EQ(heard.size(), 4u);
+  EXPECT_EQ(center.registrationCount(), 2u);
+}
+
 }  // namespace
 }  // namespace foundation
