@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <thread>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -13,7 +18,11 @@
 #include "platform/device/device.h"
 #include "platform/device/process_memory.h"
 #include "platform/environment/environment.h"
+#include "platform/dispatch/main_queue.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/power_profile.h"
 #include "platform/foundation/process_info.h"
+#include "platform/foundation/thermal_zones.h"
 #include "platform/metrics/metric_manager.h"
 #include "platform/metrics/metric_payload_json.h"
 #include "platform/native-modules/js_driver.h"
@@ -55,13 +64,40 @@ class EventLog {
   std::vector<Record> events_;
 };
 
+// Where one event was sent from.
+struct Send {
+  std::string event;
+  bool onMainThread;
+  std::string threadName;
+};
+
+std::string currentThreadName() {
+  char name[32] = {};
+  pthread_getname_np(pthread_self(), name, sizeof name);
+  return name;
+}
+
 class MetricsModuleTest : public ::testing::Test {
  protected:
   MetricsModuleTest() {
     device::ProcessMemory::shared().setSource(memory_);
     device::Device::current().setBatterySource(battery_);
     metrics::MetricManager::sharedManager().setPastPayloadsFolder(std::nullopt);
+    // Fixed values in place of the machine's thermal zones and power profile.
+    processInfo().setThermalState(foundation::ThermalState::Nominal);
+    processInfo().setLowPowerModeEnabled(false);
+    driver_.runtime().setEventSendObserver([this](const std::string& event) {
+      std::lock_guard lock(sendsMutex_);
+      sends_.push_back({event, dispatch::MainQueue::isMainThread(), currentThreadName()});
+    });
   }
+
+  std::vector<Send> sends() const {
+    std::lock_guard lock(sendsMutex_);
+    return sends_;
+  }
+  // Runs a handler where the framework runs it: on its queue for asynchronous functions.
+  void onAsyncQueue(const std::function<void()>& handler) { driver_.runtime().asyncQueue().sync([&] { handler(); }); }
 
   static metrics::MetricManager& manager() { return metrics::MetricManager::sharedManager(); }
   static foundation::ProcessInfo& processInfo() { return foundation::ProcessInfo::processInfo(); }
@@ -86,6 +122,8 @@ class MetricsModuleTest : public ::testing::Test {
   }
 
   platform::Environment env_;
+  mutable std::mutex sendsMutex_;
+  std::vector<Send> sends_;
   std::shared_ptr<device::SettableMemorySource> memory_ = std::make_shared<device::SettableMemorySource>();
   std::shared_ptr<device::SettableBatterySource> battery_ = std::make_shared<device::SettableBatterySource>();
   framework::JsDriver driver_{{framework::moduleEntry<MorvaselMetricsModule>()}};
@@ -232,8 +270,8 @@ TEST_F(MetricsModuleTest, NothingAfterTheModuleIsGone) {
   auto orphan = std::make_shared<MorvaselMetricsModule>(driver_.runtime().context());
   {
     auto definition = orphan->definition();
-    handler(definition, ComponentKind::StartObserving, "onMetricPayload")();
-    handler(definition, ComponentKind::StartObserving, "onDeviceStateChange")();
+    onAsyncQueue(handler(definition, ComponentKind::StartObserving, "onMetricPayload"));
+    onAsyncQueue(handler(definition, ComponentKind::StartObserving, "onDeviceStateChange"));
   }
   std::weak_ptr<MorvaselMetricsModule> gone = orphan;
   orphan.reset();
@@ -289,13 +327,131 @@ TEST_F(MetricsModuleTest, StopObservingPayloadsRemovesTheSubscriberOnce) {
   EXPECT_EQ(manager().subscriberCount(), 0u);
 
   // The framework never stops twice in a row; a second stop finds nothing and does nothing.
-  handler(registeredDefinition(), ComponentKind::StopObserving, "onMetricPayload")();
-  handler(registeredDefinition(), ComponentKind::StopObserving, "onDeviceStateChange")();
+  onAsyncQueue(handler(registeredDefinition(), ComponentKind::StopObserving, "onMetricPayload"));
+  onAsyncQueue(handler(registeredDefinition(), ComponentKind::StopObserving, "onDeviceStateChange"));
   EXPECT_EQ(manager().subscriberCount(), 0u);
 
   manager().deliver({payload("late")});
   settle();
   EXPECT_TRUE(log.events().empty());
+}
+
+TEST_F(MetricsModuleTest, DeviceStateEventIsSentFromTheMainThreadWhereverTheChangeWasMade) {
+  EventLog log;
+  driver_.addListener(kModule, "onDeviceStateChange", log.listener());
+  driver_.flush();
+  std::thread([] { foundation::ProcessInfo::processInfo().setThermalState(foundation::ThermalState::Fair); }).join();
+  settle();
+  const auto sent = sends();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].event, "onDeviceStateChange");
+  EXPECT_TRUE(sent[0].onMainThread);
+  EXPECT_EQ(log.events().size(), 1u);
+}
+
+// The callback converts each payload and sends its event in one go, so the sending thread is the
+// converting one.
+TEST_F(MetricsModuleTest, PayloadsAreConvertedAndSentOnTheDeliveryThread) {
+  EventLog log;
+  driver_.addListener(kModule, "onMetricPayload", log.listener());
+  driver_.flush();
+  manager().deliver({payload("a"), payload("b")});
+  settle();
+  const auto sent = sends();
+  ASSERT_EQ(sent.size(), 2u);
+  for (const auto& send : sent) {
+    EXPECT_EQ(send.event, "onMetricPayload");
+    EXPECT_EQ(send.threadName, "metrics.deliver");  // "metrics.delivery", cut to the 15 characters a name keeps
+  }
+}
+
+class ThreadRecordingBattery : public device::BatterySource {
+ public:
+  device::BatteryReading read() const override {
+    std::lock_guard lock(mutex_);
+    onMainThread_.push_back(dispatch::MainQueue::isMainThread());
+    return {0.25f, device::BatteryState::Unplugged};
+  }
+  std::vector<bool> onMainThread() const {
+    std::lock_guard lock(mutex_);
+    return onMainThread_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::vector<bool> onMainThread_;
+};
+
+TEST_F(MetricsModuleTest, BatteryStateIsReadOnTheMainQueue) {
+  auto battery = std::make_shared<ThreadRecordingBattery>();
+  device::Device::current().setBatterySource(battery);
+  EXPECT_EQ(callAsync("batteryState"), Value(Record{{"level", 0.25}, {"state", "unplugged"}}));
+  EXPECT_EQ(battery->onMainThread(), (std::vector<bool>{true}));  // one reading for both figures
+}
+
+// A second start without a stop releases what the field held without removing it: the old
+// subscriber and observers stay registered and still reach the living module, and the stop then
+// removes only the new ones.
+TEST_F(MetricsModuleTest, SecondStartReleasesTheEarlierRegistrationsWithoutRemovingThem) {
+  auto& center = foundation::NotificationCenter::defaultCenter();
+  const auto registrationsBefore = center.registrationCount();
+  EventLog payloads, states;
+  const auto payloadListener = driver_.addListener(kModule, "onMetricPayload", payloads.listener());
+  const auto stateListener = driver_.addListener(kModule, "onDeviceStateChange", states.listener());
+  driver_.flush();
+  onAsyncQueue(handler(registeredDefinition(), ComponentKind::StartObserving, "onMetricPayload"));
+  onAsyncQueue(handler(registeredDefinition(), ComponentKind::StartObserving, "onDeviceStateChange"));
+  EXPECT_EQ(manager().subscriberCount(), 2u);
+  EXPECT_EQ(center.registrationCount(), registrationsBefore + 4);
+
+  manager().deliver({payload("twice")});
+  processInfo().setLowPowerModeEnabled(true);
+  settle();
+  EXPECT_EQ(payloads.events().size(), 2u);
+  EXPECT_EQ(states.events().size(), 2u);
+
+  driver_.removeListener(payloadListener);
+  driver_.removeListener(stateListener);
+  driver_.flush();
+  EXPECT_EQ(manager().subscriberCount(), 1u);
+  EXPECT_EQ(center.registrationCount(), registrationsBefore + 2);
+}
+
+// The machine's files as fixtures: a thermal zone and the platform profile, changed while the
+// JS side listens, reach it at the next poll of the process information.
+TEST_F(MetricsModuleTest, ChangesInTheMachinesFilesReachTheListenerAtTheNextPoll) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "machine-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path tree = pattern;
+  const auto zone = tree / "thermal" / "thermal_zone0";
+  std::filesystem::create_directories(zone);
+  std::ofstream(zone / "trip_point_0_type") << "passive\n";
+  std::ofstream(zone / "trip_point_0_temp") << "85000\n";
+  std::ofstream(zone / "temp") << "45000\n";
+  std::ofstream(tree / "platform_profile") << "balanced\n";
+  processInfo().setThermalSource([zones = foundation::ThermalZones(tree / "thermal")] { return zones.read(); });
+  processInfo().setLowPowerSource(
+      [profile = foundation::PowerProfile(tree / "platform_profile", nullptr)] { return profile.isLowPower(); });
+
+  EventLog log;
+  const auto listener = driver_.addListener(kModule, "onDeviceStateChange", log.listener());
+  driver_.flush();
+  auto poll = [&] {
+    env_.mainQueue().advanceBy(foundation::ProcessInfo::kPollIntervalSeconds);
+    settle();
+  };
+  poll();
+  std::ofstream(zone / "temp") << "91000\n";
+  poll();
+  std::ofstream(tree / "platform_profile") << "low-power\n";
+  poll();
+  poll();
+  EXPECT_EQ(log.events(), (std::vector<Record>{{{"thermal", "serious"}, {"lowPower", false}},
+                                               {{"thermal", "serious"}, {"lowPower", true}}}));
+  driver_.removeListener(listener);
+  driver_.flush();
+  EXPECT_FALSE(processInfo().isPolling());
+  std::filesystem::remove_all(tree);
 }
 
 // The figures of the machine the tests run on, through the module, for the test log.

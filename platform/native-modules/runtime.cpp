@@ -35,11 +35,26 @@ void ModuleContext::sendEvent(std::string name, Record payload) const {
   auto jsThread = jsThread_.lock();
   if (!jsThread || !owner_) return;
   Runtime* owner = owner_;
+  if (auto runtime = runtime_.lock()) runtime->observeSend(name);
   jsThread->async([owner, context = weak_from_this(), name = std::move(name), payload = std::move(payload)] {
     // A context released meanwhile (a reload) drops what it had sent.
     if (context.expired()) return;
     owner->deliverEvent(name, payload);
   });
+}
+
+void Runtime::setEventSendObserver(std::function<void(const std::string& event)> observer) {
+  std::lock_guard lock(sendObserverMutex_);
+  sendObserver_ = observer ? std::make_shared<const std::function<void(const std::string&)>>(std::move(observer)) : nullptr;
+}
+
+void Runtime::observeSend(const std::string& name) const {
+  std::shared_ptr<const std::function<void(const std::string&)>> observer;
+  {
+    std::lock_guard lock(sendObserverMutex_);
+    observer = sendObserver_;
+  }
+  if (observer) (*observer)(name);
 }
 
 // ---- ModuleRegistry ----

@@ -160,6 +160,9 @@ class Runtime : public std::enable_shared_from_this<Runtime> {
 
   // Queues an event from a module for delivery on the JS thread.
   void postEvent(std::string name, Record payload);
+  // For tests that check where events come from: the observer runs on the sending thread with the
+  // name of every event a module sends through its context, before the event is queued.
+  void setEventSendObserver(std::function<void(const std::string& event)> observer);
   // No task of this runtime is queued or running on the JS thread, the async queue or another
   // queue that a definition names (the main queue aside, which its own thread drains).
   bool isIdle() const;
@@ -187,7 +190,11 @@ class Runtime : public std::enable_shared_from_this<Runtime> {
     ViewCallbacks callbacks;
   };
 
+  mutable std::mutex sendObserverMutex_;
+  std::shared_ptr<const std::function<void(const std::string&)>> sendObserver_;
+
   void initialise(std::vector<ModuleEntry> entries);
+  void observeSend(const std::string& name) const;
   void deliverEvent(const std::string& name, const Record& payload);
   void queueObservingHandlers(std::size_t module, ComponentKind kind, const std::string& event, bool moduleEdge);
   void deliverViewEvent(ViewTag tag, const std::string& event, const Record& payload);
