@@ -101,7 +101,8 @@ struct TransferLoop::Transfer {
       transfer.overCap = true;
       return 0;  // ends the transfer
     }
-    transfer.body.insert(transfer.body.end(), bytes, bytes + length);
+    const auto* first = reinterpret_cast<const std::uint8_t*>(bytes);  // same type: one copy, not a loop
+    transfer.body.insert(transfer.body.end(), first, first + length);
     return length;
   }
 };

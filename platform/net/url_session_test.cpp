@@ -30,16 +30,24 @@ using namespace std::chrono_literals;
 
 Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
-std::string gzipped(std::string_view text) {
+// The gzip form of `piece` repeated `times` times and then `tail`, made piece by piece.
+std::string gzipped(std::string_view piece, std::size_t times = 1, std::string_view tail = {}) {
   z_stream stream{};
   deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 9, Z_RLE);
-  std::string out(deflateBound(&stream, text.size()), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  stream.avail_in = static_cast<uInt>(text.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
+  std::string out;
+  auto feed = [&](std::string_view input, int flush) {
+    char buffer[64 * 1024];
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+    stream.avail_in = static_cast<uInt>(input.size());
+    do {
+      stream.next_out = reinterpret_cast<Bytef*>(buffer);
+      stream.avail_out = sizeof buffer;
+      deflate(&stream, flush);
+      out.append(buffer, sizeof buffer - stream.avail_out);
+    } while (stream.avail_out == 0);
+  };
+  for (std::size_t i = 0; i < times; ++i) feed(piece, Z_NO_FLUSH);
+  feed(tail, Z_FINISH);
   deflateEnd(&stream);
   return out;
 }
@@ -81,7 +89,8 @@ class UrlSessionTest : public ::testing::Test {
     server_.route("/at-cap-stream", HttpReply{200, {}, "", UrlSession::kMaxBodyBytes});
     server_.route("/over-cap-gzip", [](const testing::HttpRequest&) {
       // Small on the wire, one byte over the cap once decoded; made once.
-      static const std::string bomb = gzipped(std::string(UrlSession::kMaxBodyBytes + 1, '\0'));
+      static const std::string bomb =
+          gzipped(std::string(64 * 1024, '\0'), UrlSession::kMaxBodyBytes / (64 * 1024), "!");
       return HttpReply{200, {{"Content-Encoding", "gzip"}}, bomb};
     });
     server_.route("/stall", HttpReply{200, {{"Content-Length", "1000"}}, "partial", 0, true});
