@@ -243,6 +243,21 @@ TEST_F(PastPayloads, ThreeInTheManagersOrder) {
   }
 }
 
+TEST_F(PastPayloads, IncludeWhatWasDeliveredSince) {
+  std::ofstream(folder_ / "p1.json") << payloadJson("1");
+  EventLog log;
+  driver_.addListener(kModule, "onMetricPayload", log.listener());
+  driver_.flush();
+  manager().deliver({payload("2"), payload("3")});
+  settle();
+  ASSERT_EQ(log.events().size(), 2u);
+  const auto list = callAsync("pastMetricPayloads").asArray();
+  ASSERT_EQ(list.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(list[i].asRecord().find("app_build")->asString(), std::to_string(i + 1));
+  // The delivered record and the past one are the same record.
+  EXPECT_EQ(list[1].asRecord(), log.events()[0]);
+}
+
 TEST_F(MetricsModuleTest, OneDeliveryOfTwoPayloadsSendsTwoEventsInOrder) {
   EventLog log;
   driver_.addListener(kModule, "onMetricPayload", log.listener());

@@ -1,6 +1,11 @@
 #include "platform/metrics/metric_manager.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <span>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -9,6 +14,8 @@
 
 #include "platform/base/shared_instances.h"
 #include "platform/foundation/data_container.h"
+#include "platform/foundation/data_write.h"
+#include "platform/foundation/url.h"
 #include "platform/metrics/metric_payload_json.h"
 
 namespace metrics {
@@ -28,14 +35,41 @@ std::vector<std::filesystem::path> payloadFiles(const std::filesystem::path& fol
   return files;
 }
 
-std::optional<MetricPayload> readPayload(const std::filesystem::path& file, std::string& error) {
+std::optional<std::vector<MetricPayload>> readPayloads(const std::filesystem::path& file, std::string& error) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream content;
   if (!(in && content << in.rdbuf())) {
     error = "cannot be read";
     return std::nullopt;
   }
-  return payloadFromJson(content.str(), &error);
+  return payloadsFromJson(content.str(), &error);
+}
+
+// "20261216T000000Z" for the end of the list's last payload.
+std::string compactTime(const PayloadList& payloads) {
+  using namespace std::chrono;
+  const double end = payloads.empty() || !payloads.back() ? 0 : payloads.back()->timeStampEnd.timeIntervalSince1970();
+  const auto time = sys_seconds(seconds(static_cast<long long>(end)));
+  const auto day = floor<days>(time);
+  const year_month_day ymd(day);
+  const hh_mm_ss clock(time - day);
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%04d%02u%02uT%02lld%02lld%02lldZ", static_cast<int>(ymd.year()),
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                static_cast<long long>(clock.hours().count()), static_cast<long long>(clock.minutes().count()),
+                static_cast<long long>(clock.seconds().count()));
+  return buffer;
+}
+
+// A file name in the folder that is not taken yet; numbered so that names sort in delivery order.
+std::filesystem::path freshName(const std::filesystem::path& folder, const std::string& stem) {
+  std::error_code error;
+  for (int n = 1;; ++n) {
+    char number[16];
+    std::snprintf(number, sizeof number, "-%06d", n);
+    auto candidate = folder / (stem + number + ".json");
+    if (!std::filesystem::exists(candidate, error)) return candidate;
+  }
 }
 
 }  // namespace
@@ -49,15 +83,18 @@ MetricManager& MetricManager::sharedManager() { return platform::SharedInstances
 PayloadList MetricManager::pastPayloads() const {
   const auto folder = pastPayloadsFolder();
   PayloadList payloads;
-  if (!folder) return payloads;
-  for (const auto& file : payloadFiles(*folder)) {
-    std::string error;
-    if (auto payload = readPayload(file, error)) {
-      payloads.push_back(std::make_shared<const MetricPayload>(std::move(*payload)));
-    } else {
-      std::cerr << "metrics: skipped past payload " << file << ": " << error << '\n';
+  if (folder) {
+    for (const auto& file : payloadFiles(*folder)) {
+      std::string error;
+      if (auto read = readPayloads(file, error)) {
+        for (auto& payload : *read) payloads.push_back(std::make_shared<const MetricPayload>(std::move(payload)));
+      } else {
+        std::cerr << "metrics: skipped past payload " << file << ": " << error << '\n';
+      }
     }
   }
+  std::lock_guard lock(mutex_);
+  payloads.insert(payloads.end(), unwritten_.begin(), unwritten_.end());
   return payloads;
 }
 
@@ -130,6 +167,26 @@ void MetricManager::deliverNow(const PayloadList& payloads) {
   for (const auto& subscriber : subscribers) {
     if (isSubscribed(subscriber.get())) subscriber->didReceiveMetricPayloads(payloads);
   }
+  keepAsPast(payloads);
+}
+
+void MetricManager::keepAsPast(const PayloadList& payloads) {
+  if (payloads.empty()) return;
+  if (const auto folder = pastPayloadsFolder()) {
+    std::error_code created;
+    std::filesystem::create_directories(*folder, created);
+    const auto file = freshName(*folder, "delivered-" + compactTime(payloads));
+    const std::string text = payloadsToJson(payloads);
+    const auto url = foundation::Url::parse(foundation::fileUrlForPath(std::filesystem::absolute(file)));
+    const auto failure =
+        url ? foundation::writeData(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), *url,
+                                    foundation::WritingOptions::Atomic)
+            : std::optional<foundation::WriteError>(foundation::WriteError{EINVAL, "no file URL for " + file.string()});
+    if (!failure) return;
+    std::cerr << "metrics: kept the delivered payloads in memory only: " << failure->message << '\n';
+  }
+  std::lock_guard lock(mutex_);
+  unwritten_.insert(unwritten_.end(), payloads.begin(), payloads.end());
 }
 
 }  // namespace metrics

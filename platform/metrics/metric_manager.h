@@ -4,9 +4,13 @@
 // subscribers on a delivery thread of its own. Every function may be called from any thread.
 //
 // Past payloads are the JSON files ("*.json", in file-name order) of a folder in the data
-// container; a file that is not a payload is skipped with a message on stderr. New payloads come
-// in through deliver(), the stand-in's control interface; like the platform, the manager keeps
-// what arrives while nobody subscribes and hands it to the first subscriber that comes.
+// container, each holding one payload or a list of them; a file that is not a payload (or a list
+// of them) is skipped with a message on stderr. New payloads come in through deliver(), the
+// stand-in's control interface; like the platform, the manager keeps what arrives while nobody
+// subscribes and hands it to the first subscriber that comes. What it has handed out is past from
+// then on, as on the platform: each delivered list is written to the folder as one file, atomically
+// ("delivered-<end of its last payload>-<number>.json"), so that later reads and later runs find it; a
+// list that cannot be written is kept in memory for this run, with a message on stderr.
 
 #include <filesystem>
 #include <memory>
@@ -32,7 +36,7 @@ class MetricManager {
 
   static MetricManager& sharedManager();
 
-  // Read afresh from the folder on every call.
+  // Read afresh from the folder on every call, then what could not be written there.
   PayloadList pastPayloads() const;
 
   // The manager keeps its subscribers alive until they are removed. Adding one twice keeps one
@@ -54,12 +58,14 @@ class MetricManager {
  private:
   bool isSubscribed(const MetricManagerSubscriber* subscriber) const;
   void deliverNow(const PayloadList& payloads);
+  void keepAsPast(const PayloadList& payloads);
 
   mutable std::mutex mutex_;
   std::optional<std::filesystem::path> folder_;
   bool folderOverridden_ = false;
   std::vector<std::shared_ptr<MetricManagerSubscriber>> subscribers_;
   std::vector<PayloadList> waiting_;  // delivered while nobody subscribed
+  PayloadList unwritten_;              // delivered, but the folder could not take them
   // Last, so that it is destroyed first: deliveries still queued finish while the rest is intact.
   dispatch::SerialQueue delivery_;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -148,6 +149,84 @@ TEST_F(MetricManagerTest, RemovedSubscriberHearsNothingMore) {
   EXPECT_EQ(kept->versions(), (std::vector<std::string>{"a", "b"}));
   EXPECT_TRUE(removed->versions().empty());
   EXPECT_EQ(manager().subscriberCount(), 1u);
+}
+
+std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path().filename());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::shared_ptr<const MetricPayload> payloadEnding(const std::string& version, double end) {
+  auto p = std::make_shared<MetricPayload>();
+  p->latestApplicationVersion = version;
+  p->timeStampEnd = foundation::Date::fromTimeIntervalSince1970(end);
+  return p;
+}
+
+TEST_F(MetricManagerTest, DeliveredPayloadsArePastFromThenOnAndAListStaysTogether) {
+  write("2024-04-30.json", payloadJson("before"));
+  auto recorder = std::make_shared<Recorder>();
+  manager().addSubscriber(recorder);
+  manager().deliver({payloadEnding("a", 1714608000), payloadEnding("b", 1714608000)});
+  manager().deliver({payloadEnding("c", 1714608000)});
+  manager().waitForDeliveries();
+
+  std::vector<std::string> versions;
+  for (const auto& p : manager().pastPayloads()) versions.push_back(p->latestApplicationVersion);
+  EXPECT_EQ(versions, (std::vector<std::string>{"before", "a", "b", "c"}));
+  // One file per delivered list, named by the end of its last payload; no temporary file left.
+  EXPECT_EQ(filesIn(folder_), (std::vector<std::filesystem::path>{"2024-04-30.json", "delivered-20240502T000000Z-000001.json",
+                                                                  "delivered-20240502T000000Z-000002.json"}));
+}
+
+TEST(MetricManagerRuns, ALaterRunReadsWhatAnEarlierOneDelivered) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "metric-runs-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path folder_ = pattern;
+  {
+    platform::Environment earlier;  // a run of its own
+    MetricManager::sharedManager().setPastPayloadsFolder(folder_ / "container" / "MetricPayloads");
+    MetricManager::sharedManager().addSubscriber(std::make_shared<Recorder>());
+    MetricManager::sharedManager().deliver({payloadEnding("yesterday", 1714608000)});
+    MetricManager::sharedManager().waitForDeliveries();
+  }
+  platform::Environment later;
+  MetricManager::sharedManager().setPastPayloadsFolder(folder_ / "container" / "MetricPayloads");
+  const auto past = MetricManager::sharedManager().pastPayloads();
+  ASSERT_EQ(past.size(), 1u);
+  EXPECT_EQ(past[0]->latestApplicationVersion, "yesterday");
+  EXPECT_EQ(past[0]->timeStampEnd.timeIntervalSince1970(), 1714608000);
+  std::filesystem::remove_all(folder_);
+}
+
+TEST_F(MetricManagerTest, WhatCannotBeWrittenIsStillPastInThisRun) {
+  write("blocked", "a file where the folder should be");
+  manager().setPastPayloadsFolder(folder_ / "blocked");
+  manager().addSubscriber(std::make_shared<Recorder>());
+  testing::internal::CaptureStderr();
+  manager().deliver({payload("kept")});
+  manager().waitForDeliveries();
+  const std::string messages = testing::internal::GetCapturedStderr();
+  const auto past = manager().pastPayloads();
+  ASSERT_EQ(past.size(), 1u);
+  EXPECT_EQ(past[0]->latestApplicationVersion, "kept");
+  EXPECT_NE(messages.find("in memory only"), std::string::npos) << messages;
+
+  manager().setPastPayloadsFolder(std::nullopt);
+  manager().deliver({payload("no folder")});
+  manager().waitForDeliveries();
+  EXPECT_EQ(manager().pastPayloads().size(), 2u);
+}
+
+TEST_F(MetricManagerTest, PayloadsWaitingForASubscriberAreNotPastYet) {
+  manager().deliver({payload("waiting")});
+  manager().waitForDeliveries();
+  EXPECT_TRUE(manager().pastPayloads().empty());
+  manager().addSubscriber(std::make_shared<Recorder>());
+  manager().waitForDeliveries();
+  EXPECT_EQ(manager().pastPayloads().size(), 1u);
 }
 
 }  // namespace

@@ -17,8 +17,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::string_view kGmtSuffix = " +0000";
-
 class ParseError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -93,12 +91,32 @@ int digits(std::string_view value, std::size_t at, std::size_t count) {
   return result;
 }
 
-// "yyyy-MM-dd HH:mm:ss", in GMT.
+// "+0530" -> 19800 seconds east of GMT.
+std::optional<int> offsetSeconds(std::string_view offset) {
+  if (offset.size() != 5 || (offset[0] != '+' && offset[0] != '-')) return std::nullopt;
+  for (std::size_t i = 1; i < offset.size(); ++i) {
+    if (offset[i] < '0' || offset[i] > '9') return std::nullopt;
+  }
+  const int hours = (offset[1] - '0') * 10 + (offset[2] - '0');
+  const int minutes = (offset[3] - '0') * 10 + (offset[4] - '0');
+  if (hours > 23 || minutes > 59) return std::nullopt;
+  const int seconds = hours * 3600 + minutes * 60;
+  return offset[0] == '-' ? -seconds : seconds;
+}
+
+// "yyyy-MM-dd HH:mm:ss", local to the offset that may follow (" +0530", " -0800"); GMT without one.
 foundation::Date timestamp(const json& object, const char* key) {
   const std::string whole = text(object, key);
   std::string_view value(whole);
-  if (value.ends_with(kGmtSuffix)) value.remove_suffix(kGmtSuffix.size());
   const auto bad = [&] { return ParseError("\"" + std::string(key) + "\" is not a time: \"" + whole + "\""); };
+  int offset = 0;
+  if (value.size() > 19) {
+    if (value[19] != ' ') throw bad();
+    const auto parsed = offsetSeconds(value.substr(20));
+    if (!parsed) throw bad();
+    offset = *parsed;
+    value = value.substr(0, 19);
+  }
   if (value.size() != 19 || value[4] != '-' || value[7] != '-' || value[10] != ' ' || value[13] != ':' ||
       value[16] != ':') {
     throw bad();
@@ -110,7 +128,8 @@ foundation::Date timestamp(const json& object, const char* key) {
   const int minute = digits(value, 14, 2);
   const int second = digits(value, 17, 2);
   if (!date.ok() || hour > 23 || minute > 59 || second > 59) throw bad();
-  const auto time = sys_days(date) + hours(hour) + minutes(minute) + seconds(second);
+  // The local time less its offset is the same instant in GMT.
+  const auto time = sys_days(date) + hours(hour) + minutes(minute) + seconds(second) - seconds(offset);
   return foundation::Date::fromTimeIntervalSince1970(
       static_cast<double>(duration_cast<seconds>(time.time_since_epoch()).count()));
 }
@@ -201,6 +220,23 @@ std::optional<MetricPayload> payloadFromJson(std::string_view text, std::string*
   } catch (const std::exception& e) {
     // nlohmann's parse, type and range errors derive from std::exception, as does ParseError.
     if (error) *error = e.what();
+    return std::nullopt;
+  }
+}
+
+std::optional<std::vector<MetricPayload>> payloadsFromJson(std::string_view text, std::string* error) {
+  std::size_t index = 0;
+  try {
+    const json root = json::parse(text);
+    std::vector<MetricPayload> payloads;
+    if (!root.is_array()) {
+      payloads.push_back(payload(root));
+      return payloads;
+    }
+    for (; index < root.size(); ++index) payloads.push_back(payload(root[index]));
+    return payloads;
+  } catch (const std::exception& e) {
+    if (error) *error = index > 0 ? "payload " + std::to_string(index + 1) + ": " + e.what() : e.what();
     return std::nullopt;
   }
 }

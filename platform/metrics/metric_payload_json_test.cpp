@@ -101,6 +101,78 @@ TEST(PayloadFromJson, HistogramMayBeAList) {
   EXPECT_EQ(buckets[1].bucketStart, Duration(500, UnitDuration::milliseconds()));
 }
 
+struct OffsetCase {
+  std::string name;
+  std::string time;
+};
+
+class TimeOffset : public ::testing::TestWithParam<OffsetCase> {};
+
+// Every one of these is 2024-05-01 00:00:00 GMT.
+TEST_P(TimeOffset, IsTheSameInstant) {
+  std::string error;
+  const auto payload = payloadFromJson(
+      R"({"timeStampBegin": ")" + GetParam().time + R"(", "timeStampEnd": "2024-05-02 00:00:00", "appVersion": "1"})",
+      &error);
+  ASSERT_TRUE(payload) << error;
+  EXPECT_EQ(payload->timeStampBegin.timeIntervalSince1970(), 1714521600);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, TimeOffset,
+                         ::testing::Values(OffsetCase{"None", "2024-05-01 00:00:00"},
+                                           OffsetCase{"Gmt", "2024-05-01 00:00:00 +0000"},
+                                           OffsetCase{"NegativeZero", "2024-05-01 00:00:00 -0000"},
+                                           OffsetCase{"India", "2024-05-01 05:30:00 +0530"},
+                                           OffsetCase{"Pacific", "2024-04-30 16:00:00 -0800"},
+                                           OffsetCase{"Kiribati", "2024-05-01 14:00:00 +1400"},
+                                           OffsetCase{"Nepal", "2024-05-01 05:45:00 +0545"}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(PayloadsFromJson, AFileHoldsOnePayloadOrAListOfThem) {
+  const std::string one = R"({"timeStampBegin": "2024-05-01 00:00:00", "timeStampEnd": "2024-05-02 00:00:00", "appVersion": ")";
+  auto item = [&](const std::string& version) { return one + version + "\"}"; };
+  std::string error;
+  const auto single = payloadsFromJson(item("1"), &error);
+  ASSERT_TRUE(single) << error;
+  ASSERT_EQ(single->size(), 1u);
+
+  const auto list = payloadsFromJson("[" + item("1") + ", " + item("2") + ", " + item("3") + "]", &error);
+  ASSERT_TRUE(list) << error;
+  ASSERT_EQ(list->size(), 3u);
+  EXPECT_EQ((*list)[2].latestApplicationVersion, "3");
+
+  const auto empty = payloadsFromJson("[]", &error);
+  ASSERT_TRUE(empty) << error;
+  EXPECT_TRUE(empty->empty());
+
+  // One bad payload spoils the file, and the message says which.
+  EXPECT_FALSE(payloadsFromJson("[" + item("1") + ", {\"appVersion\": \"2\"}]", &error));
+  EXPECT_EQ(error.rfind("payload 2: ", 0), 0u) << error;
+  EXPECT_FALSE(payloadsFromJson("[" + item("1") + ", 7]", &error));
+  // The single-payload reader takes no list.
+  EXPECT_FALSE(payloadFromJson("[" + item("1") + "]", &error));
+}
+
+TEST(PayloadsToJson, ReadsBackAsEqualPayloads) {
+  const auto full = payloadFromJson(kFullPayload);
+  ASSERT_TRUE(full);
+  MetricPayload bare;
+  bare.timeStampBegin = foundation::Date::fromTimeIntervalSince1970(-86399);  // before 1970
+  bare.timeStampEnd = foundation::Date::fromTimeIntervalSince1970(1714521600);
+  bare.latestApplicationVersion = "1.0 \"beta\"";
+  bare.displayMetrics = DisplayMetrics{};
+  bare.applicationResponsivenessMetrics = ApplicationResponsivenessMetrics{Histogram{}};
+  bare.cpuMetrics = CpuMetrics{Duration(0.1 + 0.2, UnitDuration::microseconds())};
+  const PayloadList list{std::make_shared<const MetricPayload>(*full), std::make_shared<const MetricPayload>(bare)};
+
+  std::string error;
+  const auto read = payloadsFromJson(payloadsToJson(list), &error);
+  ASSERT_TRUE(read) << error;
+  ASSERT_EQ(read->size(), 2u);
+  EXPECT_EQ((*read)[0], *full);
+  EXPECT_EQ((*read)[1], bare);
+}
+
 struct MalformedCase {
   std::string name;
   std::string json;
@@ -126,8 +198,14 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"NoVersion", std::string("{") + kTimes + "}"},
         MalformedCase{"VersionNotText", withTimes(R"("appVersion": 3)")},
         MalformedCase{"NoBegin", R"({"timeStampEnd": "2024-05-01 00:00:00", "appVersion": "1"})"},
-        MalformedCase{"TimeWithOtherZone",
-                      R"({"timeStampBegin": "2024-05-01 00:00:00 +0100", "timeStampEnd": "2024-05-01 00:00:00", "appVersion": "1"})"},
+        MalformedCase{"TimeWithZoneName",
+                      R"({"timeStampBegin": "2024-05-01 00:00:00 GMT", "timeStampEnd": "2024-05-01 00:00:00", "appVersion": "1"})"},
+        MalformedCase{"OffsetWithColon",
+                      R"({"timeStampBegin": "2024-05-01 00:00:00 +05:30", "timeStampEnd": "2024-05-01 00:00:00", "appVersion": "1"})"},
+        MalformedCase{"OffsetOutOfRange",
+                      R"({"timeStampBegin": "2024-05-01 00:00:00 +2400", "timeStampEnd": "2024-05-01 00:00:00", "appVersion": "1"})"},
+        MalformedCase{"OffsetWithoutSpace",
+                      R"({"timeStampBegin": "2024-05-01 00:00:00+0100", "timeStampEnd": "2024-05-01 00:00:00", "appVersion": "1"})"},
         MalformedCase{"TimeOutOfRange",
                       R"({"timeStampBegin": "2024-02-30 00:00:00", "timeStampEnd": "2024-05-01 00:00:00", "appVersion": "1"})"},
         MalformedCase{"TimeInAnotherForm",

@@ -81,18 +81,20 @@ void ApplicationLoop::deliver(const IncomingItem& item) {
 }
 
 // As the operating system hands a day's metrics to the metric manager; it keeps them until the
-// application subscribes.
+// application subscribes. A file that holds a list is delivered together, as one list.
 void ApplicationLoop::deliverMetricPayload(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream content;
   std::string error = "cannot be read";
-  std::optional<metrics::MetricPayload> payload;
-  if (in && content << in.rdbuf()) payload = metrics::payloadFromJson(content.str(), &error);
-  if (!payload) {
+  std::optional<std::vector<metrics::MetricPayload>> read;
+  if (in && content << in.rdbuf()) read = metrics::payloadsFromJson(content.str(), &error);
+  if (!read) {
     std::cerr << "application: skipped the metric payload in " << file << ": " << error << std::endl;
     return;
   }
-  metrics::MetricManager::sharedManager().deliver({std::make_shared<const metrics::MetricPayload>(std::move(*payload))});
+  metrics::PayloadList payloads;
+  for (auto& payload : *read) payloads.push_back(std::make_shared<const metrics::MetricPayload>(std::move(payload)));
+  metrics::MetricManager::sharedManager().deliver(std::move(payloads));
   std::cout << "application: delivered the metric payload in " << file << std::endl;
 }
 
