@@ -244,7 +244,7 @@ TEST_F(PastPayloads, ThreeInTheManagersOrder) {
 }
 
 TEST_F(PastPayloads, IncludeWhatWasDeliveredSince) {
-  std::ofstream(folder_ / "p1.json") << payloadJson("1");
+  std::ofstream(folder_ / "2024-05-01.json") << payloadJson("1");
   EventLog log;
   driver_.addListener(kModule, "onMetricPayload", log.listener());
   driver_.flush();
