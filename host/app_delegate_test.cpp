@@ -172,6 +172,8 @@ TEST_F(AppDelegateTest, LaunchWithoutTheBundleResourceStillSucceeds) {
 struct UrlCase {
   const char* name;
   std::vector<bool> accepts;  // per URL-handling subscriber
+  bool linkingAnswer;
+  bool answer;
   Log expected;
 };
 
@@ -183,18 +185,24 @@ TEST_P(AppDelegateOpenUrlTest, ReachesEverySubscriberAndTheLinkingServiceOnlyWhe
   for (std::size_t i = 0; i < GetParam().accepts.size(); ++i) {
     addSubscriber(std::string(1, static_cast<char>('a' + i)))->acceptsUrl = GetParam().accepts[i];
   }
+  runtime::LinkingService::setOpenUrlAnswer(GetParam().linkingAnswer);
   AppDelegate delegate;
   log_.clear();
-  EXPECT_TRUE(delegate.openURL(application_, "app://u", {}));
+  EXPECT_EQ(delegate.openURL(application_, "app://u", {}), GetParam().answer);
   EXPECT_EQ(log_, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, AppDelegateOpenUrlTest,
-    ::testing::Values(UrlCase{"first_accepts", {true, false}, {"a.openURL app://u", "b.openURL app://u"}},
-                      UrlCase{"last_accepts", {false, true}, {"a.openURL app://u", "b.openURL app://u"}},
-                      UrlCase{"none_accepts", {false, false}, {"a.openURL app://u", "b.openURL app://u", "linking app://u"}},
-                      UrlCase{"no_subscriber", {}, {"linking app://u"}}),
+    ::testing::Values(UrlCase{"first_accepts", {true, false}, false, true, {"a.openURL app://u", "b.openURL app://u"}},
+                      UrlCase{"last_accepts", {false, true}, false, true, {"a.openURL app://u", "b.openURL app://u"}},
+                      UrlCase{"none_accepts_linking_does", {false, false}, true, true,
+                              {"a.openURL app://u", "b.openURL app://u", "linking app://u"}},
+                      // The linking service's false comes back unchanged.
+                      UrlCase{"nobody_accepts", {false, false}, false, false,
+                              {"a.openURL app://u", "b.openURL app://u", "linking app://u"}},
+                      UrlCase{"no_subscriber", {}, true, true, {"linking app://u"}},
+                      UrlCase{"no_subscriber_linking_refuses", {}, false, false, {"linking app://u"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ActivityCase {
@@ -203,6 +211,7 @@ struct ActivityCase {
   bool subscriberAccepts;
   bool answer;
   Log expected;
+  std::optional<bool> linkingAnswer = std::nullopt;  // none: the stand-in's own rule
 };
 
 class AppDelegateActivityTest : public AppDelegateTest, public ::testing::WithParamInterface<ActivityCase> {};
@@ -210,6 +219,7 @@ class AppDelegateActivityTest : public AppDelegateTest, public ::testing::WithPa
 TEST_P(AppDelegateActivityTest, AsksTheLinkingServiceFirstAndTheSubscribersAlways) {
   addSubscriber("a")->acceptsActivity = GetParam().subscriberAccepts;
   addSubscriber("b");
+  runtime::LinkingService::setContinueUserActivityAnswer(GetParam().linkingAnswer);
   AppDelegate delegate;
   log_.clear();
   std::vector<std::optional<framework::RestorableObjects>> restored;
@@ -226,6 +236,20 @@ const char* const kBrowsing = runtime::kBrowsingWebActivityType;
 INSTANTIATE_TEST_SUITE_P(
     Answers, AppDelegateActivityTest,
     ::testing::Values(
+        ActivityCase{"linking_refuses_browsing",
+                     {kBrowsing, "https://example.com/p", {}},
+                     false,
+                     false,
+                     {"linking https://example.com/p", std::string("a.continueUserActivity ") + kBrowsing,
+                      std::string("b.continueUserActivity ") + kBrowsing},
+                     false},
+        ActivityCase{"linking_refuses_subscriber_accepts",
+                     {kBrowsing, "https://example.com/p", {}},
+                     true,
+                     true,
+                     {"linking https://example.com/p", std::string("a.continueUserActivity ") + kBrowsing,
+                      std::string("b.continueUserActivity ") + kBrowsing},
+                     false},
         ActivityCase{"linking_accepts",
                      {kBrowsing, "https://example.com/p", {}},
                      false,
