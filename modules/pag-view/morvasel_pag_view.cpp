@@ -26,7 +26,8 @@ std::string resolvePath(const std::string& text) {
 }  // namespace
 
 // Creation steps that need no shared ownership; didCreate does the rest, in order.
-MorvaselPagView::MorvaselPagView(framework::ViewContext context) : framework::NativeView(std::move(context)) {
+MorvaselPagView::MorvaselPagView(framework::ViewCreationKey, framework::ViewContext context)
+    : framework::NativeView(std::move(context)) {
   setBackgroundColor(ui::Color::clear());
   setOpaque(false);
   setClipsToBounds(true);

@@ -36,7 +36,9 @@ class MorvaselPagView : public framework::NativeView, public pag::PlayerListener
   static constexpr const char* kZoomScaleMode = "zoom";
   static constexpr const char* kStretchScaleMode = "stretch";
 
-  explicit MorvaselPagView(framework::ViewContext context);
+  // Made by the framework's view creation only (framework::makeNativeView), which runs didCreate()
+  // right after: the creation steps that need the view's shared ownership happen there.
+  MorvaselPagView(framework::ViewCreationKey key, framework::ViewContext context);
   void didCreate() override;
   void tearDown() override;
   std::string_view className() const override { return "MorvaselPagView"; }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -21,6 +23,11 @@
 
 namespace pagview {
 namespace {
+
+// Only the framework's view creation makes the view, and finishes it at once.
+static_assert(!std::is_constructible_v<MorvaselPagView, framework::ViewContext>);
+static_assert(!std::is_default_constructible_v<MorvaselPagView>);
+static_assert(!std::is_default_constructible_v<framework::ViewCreationKey>);
 
 using framework::Record;
 using framework::Value;

@@ -108,14 +108,33 @@ class DispatcherBindingScope {
 };
 }  // namespace detail
 
-// Makes a view the way the framework does: constructed with the context, its dispatchers bound
-// to the context's sink, for the declared view events (every dispatcher when none are given).
 template <class V>
 std::shared_ptr<V> makeNativeView(ViewContext context,
-                                  std::optional<std::vector<std::string>> declaredEvents = std::nullopt) {
+                                  std::optional<std::vector<std::string>> declaredEvents = std::nullopt);
+
+// What only the framework's view creation can make: a view whose constructor asks for it can come
+// into being through makeNativeView alone, which finishes it with didCreate() at once, so no
+// half-built view of it exists.
+class ViewCreationKey {
+ private:
+  ViewCreationKey() = default;
+  template <class V>
+  friend std::shared_ptr<V> makeNativeView(ViewContext context, std::optional<std::vector<std::string>> declaredEvents);
+};
+
+// Makes a view the way the framework does: constructed with the context (and the creation key,
+// where the view asks for it), its dispatchers bound to the context's sink, for the declared view
+// events (every dispatcher when none are given), then finished with didCreate().
+template <class V>
+std::shared_ptr<V> makeNativeView(ViewContext context, std::optional<std::vector<std::string>> declaredEvents) {
   static_assert(std::is_base_of_v<NativeView, V>, "a module view derives from framework::NativeView");
   detail::DispatcherBindingScope scope(context.sink(), std::move(declaredEvents));
-  auto view = std::make_shared<V>(std::move(context));
+  std::shared_ptr<V> view;
+  if constexpr (std::is_constructible_v<V, ViewCreationKey, ViewContext>) {
+    view = std::make_shared<V>(ViewCreationKey(), std::move(context));
+  } else {
+    view = std::make_shared<V>(std::move(context));
+  }
   view->didCreate();
   return view;
 }
