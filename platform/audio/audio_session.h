@@ -53,7 +53,8 @@ class AudioSession {
   // The current environment's session.
   static AudioSession& sharedInstance();
 
-  // From 0 (silent) to 1 (loudest), whether or not the session is active.
+  // From 0 (silent) to 1 (loudest), whether or not the session is active: the slider position, so
+  // a muted output reads the volume it will have again when unmuted (mute is not part of it).
   float outputVolume();
   // Observes outputVolume; an Initial report is made at once on the calling thread, every change
   // later on the session's queue.
