@@ -239,10 +239,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BombCase{"Webp16384Square", webpClaimingLargest()}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A header within the cap whose data then does not follow is no image either.
+// A header within the cap whose data cannot or does not follow is no image either; JPEG and GIF
+// refuse it from the header alone, since their coding bounds the pixels a byte can make.
 TEST(ImageDecoder, HeaderThatLiesAboutItsDataIsNoImage) {
+  EXPECT_EQ(imageFromData(jpegClaiming(4000, 4000)), nullptr);
+  EXPECT_EQ(imageFromData(gifClaiming(4000, 4000)), nullptr);
   EXPECT_EQ(imageFromData(tiffClaiming(1000, 1000)), nullptr);
-  EXPECT_EQ(imageFromData(gifClaiming(1000, 1000)), nullptr);
 }
 
 TEST(ImageDecoder, CapFigures) {
