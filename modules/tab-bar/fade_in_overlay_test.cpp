@@ -106,6 +106,7 @@ struct SizeCase {
   double iconHeight;
   double size;
   bool covered;
+  friend void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FadeInSizeTest : public FadeInTest, public ::testing::WithParamInterface<SizeCase> {};
@@ -232,6 +233,7 @@ struct BarStateCase {
   bool inWindow;
   bool hidden;
   double alpha;
+  friend void PrintTo(const BarStateCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FadeInBarStateTest : public FadeInTest, public ::testing::WithParamInterface<BarStateCase> {};
@@ -263,6 +265,7 @@ struct TimeOutCase {
   double durationMs;
   double fadeSeconds;
   double timeOutSeconds;
+  friend void PrintTo(const TimeOutCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FadeInTimeOutTest : public FadeInTest, public ::testing::WithParamInterface<TimeOutCase> {};

@@ -67,8 +67,11 @@ std::shared_ptr<ui::Image> decodeGif(std::span<const std::uint8_t> data) {
   std::unique_ptr<GifFileType, GifCloser> file(DGifOpen(&reader, readFromMemory, &error));
   if (!file) return nullptr;
   GifFileType* gif = file.get();
-  if (!withinPixelCap(gif->SWidth, gif->SHeight)) return nullptr;
-  // The canvas is only drawn on; the frame's pixels must come from the data.
+  // The canvas, like the frame, must be within what the data could fill.
+  if (!withinPixelCap(gif->SWidth, gif->SHeight) ||
+      !plausibleForData(gif->SWidth, gif->SHeight, data.size(), kGifMaxPixelsPerByte)) {
+    return nullptr;
+  }
 
   int transparent = -1;
   while (true) {

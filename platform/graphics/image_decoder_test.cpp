@@ -63,6 +63,7 @@ struct FixtureCase {
   double pointHeight;
   int tolerance;  // lossy formats differ a little from what was encoded
   std::vector<Probe> probes;
+  friend void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.file; }
 };
 
 constexpr std::uint32_t kRed = 0xFFFF0000;
@@ -76,13 +77,22 @@ const std::vector<FixtureCase> kFixtures = {
     {"Png", "halves.png", 16, 16, ui::ImageOrientation::Up, 16, 16, 0, {{2, 8, kRed}, {13, 8, kBlue}, {15, 15, kHalfWhite}}},
     {"PngIccProfileConvertedToSrgb", "halves-icc.png", 16, 16, ui::ImageOrientation::Up, 16, 16, 40,
      {{2, 8, kGreen}, {13, 8, kBlue}}},
+    {"PngPaletteWithTransparency", "halves-palette.png", 16, 16, ui::ImageOrientation::Up, 16, 16, 0,
+     {{2, 8, kRed}, {13, 8, kBlue}, {15, 15, kClear}}},
     {"PngExifOrientation", "halves-exif8.png", 16, 16, ui::ImageOrientation::Left, 16, 16, 0, {{2, 8, kRed}}},
     {"Jpeg", "halves.jpg", 16, 16, ui::ImageOrientation::Up, 16, 16, 12, {{2, 8, kRed}, {13, 8, kBlue}}},
+    {"JpegProgressive", "halves-progressive.jpg", 16, 16, ui::ImageOrientation::Up, 16, 16, 12,
+     {{2, 8, kRed}, {13, 8, kBlue}}},
+    {"JpegInvertedCmyk", "halves-cmyk.jpg", 16, 16, ui::ImageOrientation::Up, 16, 16, 12,
+     {{2, 8, kRed}, {13, 8, kBlue}}},
     // 16 × 8 as stored, turned a quarter by its EXIF orientation 6.
     {"JpegExifOrientation6", "wide-exif6.jpg", 16, 8, ui::ImageOrientation::Right, 8, 16, 12,
      {{2, 4, kRed}, {13, 4, kBlue}}},
     {"GifFirstFrameWithTransparency", "halves.gif", 16, 16, ui::ImageOrientation::Up, 16, 16, 0,
      {{2, 8, kRed}, {13, 8, kBlue}, {15, 15, kClear}}},
+    // Rows come in four passes; bands of four rows: red, blue, white, black.
+    {"GifInterlaced", "bands-interlaced.gif", 16, 16, ui::ImageOrientation::Up, 16, 16, 0,
+     {{3, 1, kRed}, {3, 6, kBlue}, {3, 9, 0xFFFFFFFF}, {3, 15, 0xFF000000}}},
     {"WebpLossless", "halves.webp", 16, 16, ui::ImageOrientation::Up, 16, 16, 0,
      {{2, 8, kRed}, {13, 8, kBlue}, {15, 15, kHalfWhite}}},
     {"WebpExifOrientation", "halves-exif3.webp", 16, 16, ui::ImageOrientation::Down, 16, 16, 0, {{2, 8, kRed}}},
@@ -150,6 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, DecodesFixture, ::testing::ValuesIn(kFixtures)
 struct BombCase {
   const char* name;
   Bytes bytes;
+  friend void PrintTo(const BombCase& c, std::ostream* os) { *os << c.name; }
 };
 
 Bytes bigEndian(std::uint32_t value, int bytes) {

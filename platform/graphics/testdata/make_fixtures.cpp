@@ -12,6 +12,7 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,11 +122,12 @@ static Bytes png(int width, int height, const Bytes& rgba, const Bytes* icc, con
   return bytes;
 }
 
-static Bytes jpeg(int width, int height, const Bytes& rgba, const Bytes* exifApp1) {
+static Bytes jpeg(int width, int height, const Bytes& rgba, const Bytes* exifApp1, int format = TJPF_RGBA,
+                  int flags = 0) {
   tjhandle handle = tjInitCompress();
   unsigned char* out = nullptr;
   unsigned long size = 0;
-  check(tjCompress2(handle, rgba.data(), width, width * 4, height, TJPF_RGBA, &out, &size, TJSAMP_444, 95, 0) == 0,
+  check(tjCompress2(handle, rgba.data(), width, width * 4, height, format, &out, &size, TJSAMP_444, 95, flags) == 0,
         "jpeg");
   Bytes bytes(out, out + size);
   tjFree(out);
@@ -137,6 +139,81 @@ static Bytes jpeg(int width, int height, const Bytes& rgba, const Bytes* exifApp
     bytes.insert(bytes.begin() + 2, segment.begin(), segment.end());
   }
   return bytes;
+}
+
+// Four bands of rows (red, blue, white, black) written in the interlaced passes' order.
+static Bytes interlacedGif(const std::string& path) {
+  int error = 0;
+  GifFileType* file = EGifOpenFileName(path.c_str(), false, &error);
+  GifColorType colors[4] = {{255, 0, 0}, {0, 0, 255}, {255, 255, 255}, {0, 0, 0}};
+  ColorMapObject* map = GifMakeMapObject(4, colors);
+  EGifPutScreenDesc(file, 16, 16, 2, 0, map);
+  EGifPutImageDesc(file, 0, 0, 16, 16, true, nullptr);
+  std::vector<GifPixelType> line(16);
+  const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+  for (int pass = 0; pass < 4; ++pass) {
+    for (int y = start[pass]; y < 16; y += step[pass]) {
+      std::fill(line.begin(), line.end(), static_cast<GifPixelType>(y / 4));
+      EGifPutLine(file, line.data(), 16);
+    }
+  }
+  EGifCloseFile(file, &error);
+  GifFreeMapObject(map);
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// An indexed PNG: palette red, blue, and a third entry transparent through tRNS (bottom-right pixel).
+static Bytes palettePng() {
+  spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+  spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+  spng_ihdr ihdr{};
+  ihdr.width = 16;
+  ihdr.height = 16;
+  ihdr.bit_depth = 8;
+  ihdr.color_type = SPNG_COLOR_TYPE_INDEXED;
+  spng_set_ihdr(ctx, &ihdr);
+  spng_plte plte{};
+  plte.n_entries = 3;
+  plte.entries[0] = {255, 0, 0, 0};
+  plte.entries[1] = {0, 0, 255, 0};
+  plte.entries[2] = {255, 255, 255, 0};
+  spng_set_plte(ctx, &plte);
+  spng_trns trns{};
+  trns.n_type3_entries = 3;
+  trns.type3_alpha[0] = 255;
+  trns.type3_alpha[1] = 255;
+  trns.type3_alpha[2] = 0;
+  spng_set_trns(ctx, &trns);
+  Bytes indices(256);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) indices[y * 16 + x] = x < 8 ? 0 : 1;
+  }
+  indices[255] = 2;
+  check(spng_encode_image(ctx, indices.data(), indices.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) == 0, "palette png");
+  size_t size = 0;
+  int error = 0;
+  auto* out = static_cast<unsigned char*>(spng_get_png_buffer(ctx, &size, &error));
+  Bytes bytes(out, out + size);
+  std::free(out);
+  spng_ctx_free(ctx);
+  return bytes;
+}
+
+// Inverted ("Adobe") CMYK, 255 meaning no ink: red on the left half, blue on the right.
+static Bytes invertedCmykHalves() {
+  Bytes cmyk(16 * 16 * 4);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      unsigned char* p = &cmyk[(y * 16 + x) * 4];
+      const bool left = x < 8;
+      p[0] = left ? 255 : 0;  // cyan: none for red, full for blue
+      p[1] = 0;               // magenta: full for both
+      p[2] = left ? 0 : 255;  // yellow: full for red, none for blue
+      p[3] = 255;             // no black
+    }
+  }
+  return cmyk;
 }
 
 static Bytes gif(const std::string& path, int width, int height) {
@@ -254,6 +331,10 @@ int main() {
   save("halves.jpg", jpeg(16, 16, opaque, nullptr));
   save("wide-exif6.jpg", jpeg(16, 8, wide, &exif6));
   save("halves.gif", gif("halves.gif", 16, 16));
+  save("bands-interlaced.gif", interlacedGif("bands-interlaced.gif"));
+  save("halves-palette.png", palettePng());
+  save("halves-progressive.jpg", jpeg(16, 16, opaque, nullptr, TJPF_RGBA, TJFLAG_PROGRESSIVE));
+  save("halves-cmyk.jpg", jpeg(16, 16, invertedCmykHalves(), nullptr, TJPF_CMYK));
   save("halves.webp", webp(16, 16, square, nullptr));
   save("halves-exif3.webp", webp(16, 16, opaque, &exif3));
   heif("halves.heic", heif_compression_HEVC, 16, 16, opaque);
