@@ -1,5 +1,6 @@
 #include "platform/pag/file_loader.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -19,10 +20,17 @@ constexpr std::uintmax_t kMaximumFileSize = 256u << 20;
 class ThreadFileLoader : public FileLoader {
  public:
   void loadAsync(std::string path, Completion completion) override {
-    queue_.async([path = std::move(path), completion = std::move(completion)] { completion(readFileAtPath(path)); });
+    ++inFlight_;
+    queue_.async([this, path = std::move(path), completion = std::move(completion)] {
+      completion(readFileAtPath(path));
+      --inFlight_;  // after the completion has queued whatever it hands on
+    });
   }
+  std::size_t loadsInFlight() const override { return inFlight_.load(); }
 
  private:
+  std::atomic<std::size_t> inFlight_{0};
+  // Last, so that it goes first: loads still queued finish while the counter is there.
   dispatch::SerialQueue queue_{"pag.file-loader", dispatch::Priority::Utility};
 };
 
@@ -49,6 +57,8 @@ class LoaderSlot {
 void loadFileAsync(std::string path, FileLoader::Completion completion) {
   platform::SharedInstances::get<LoaderSlot>().get()->loadAsync(std::move(path), std::move(completion));
 }
+
+std::size_t loadsInFlight() { return platform::SharedInstances::get<LoaderSlot>().get()->loadsInFlight(); }
 
 void setFileLoader(std::shared_ptr<FileLoader> loader) {
   platform::SharedInstances::get<LoaderSlot>().set(std::move(loader));

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/dispatch/main_queue.h"
+#include "platform/pag/file_loader.h"
 
 namespace engine {
 
@@ -62,7 +63,8 @@ void ScriptSession::start(std::string source, std::string fileName, std::string 
 bool ScriptSession::isBusy() const {
   if (!state_->queued.load(std::memory_order_acquire)) return false;
   if (!state_->finished.load(std::memory_order_acquire)) return true;
-  return !runtime_->isIdle() || state_->pendingCalls->load(std::memory_order_acquire) > 0;
+  // A PAG file still loading will hand its result to the main queue and on to the JS side.
+  return !runtime_->isIdle() || state_->pendingCalls->load(std::memory_order_acquire) > 0 || pag::loadsInFlight() > 0;
 }
 
 void ScriptSession::checkWhileBusy() {
