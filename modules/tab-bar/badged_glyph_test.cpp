@@ -207,6 +207,32 @@ TEST_F(BadgedGlyph, ColourTextsFollowTheirRules) {
   EXPECT_EQ(render(o).at(108, 24), (Rgba{0, 0, 18, 255}));
 }
 
+TEST_F(BadgedGlyph, ExtremeButFiniteScalesStillWriteTheCanvas) {
+  // The product is a small canvas while the scale itself is beyond what a drawing context can take.
+  for (auto [canvasPt, ratio] : {std::pair{1e300, 1e-300}, {1e-300, 1e300}, {1e154, 1e-154}}) {
+    BadgedGlyphOptions o = options("extreme.png");
+    o.canvasPt = canvasPt;
+    o.ratio = ratio;
+    o.label = "12";
+    const DecodedPng png = render(o);
+    EXPECT_EQ(png.width, 1);
+  }
+}
+
+TEST_F(BadgedGlyph, HugeGeometryIsDrawnInBoundedTime) {
+  // A badge whose corners are arcs of 1e300 points, and glyphs of 1e300 points: clipped to the canvas.
+  BadgedGlyphOptions o = options("huge.png");
+  o.badgeHeight = 1e300;
+  o.paddingH = 1e300;
+  o.textSize = 1e300;
+  o.label = "12";
+  EXPECT_EQ(render(o).width, 132);
+  o.ratio = 1e6;
+  o.canvasPt = 1e-4;
+  o.textSize = 11;
+  EXPECT_EQ(render(o).width, 100);
+}
+
 struct GlyphFailure {
   const char* name;
   void (*change)(BadgedGlyphOptions&, const std::string& dir);

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <numbers>
 
 namespace graphics {
 namespace {
@@ -61,6 +60,23 @@ struct PatternDeleter {
   void operator()(cairo_pattern_t* pattern) const { cairo_pattern_destroy(pattern); }
 };
 
+// A quarter of an ellipse as one cubic curve from the current point, which lies on an axis of the
+// ellipse centred on (cx, cy). Curves rather than cairo's arcs: an arc's segment count grows with
+// its radius without bound, a curve is flattened after its points are held to the canvas's range.
+void quarterArc(cairo_t* cairo, double cx, double cy, double rx, double ry, int quadrant) {
+  // Control-point distance of a cubic that matches a quarter circle at its ends and middle.
+  constexpr double kKappa = 0.5522847498307936;
+  // Quadrants clockwise on the screen from the top (y downwards): top to right, right to bottom,
+  // bottom to left, left to top.
+  static constexpr double kFrom[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+  static constexpr double kTo[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+  const double* from = kFrom[quadrant];
+  const double* to = kTo[quadrant];
+  cairo_curve_to(cairo, cx + rx * (from[0] + kKappa * to[0]), cy + ry * (from[1] + kKappa * to[1]),
+                 cx + rx * (to[0] + kKappa * from[0]), cy + ry * (to[1] + kKappa * from[1]), cx + rx * to[0],
+                 cy + ry * to[1]);
+}
+
 }  // namespace
 
 BezierPath BezierPath::ovalInRect(ui::Rect rect) { return {Kind::Oval, rect, 0}; }
@@ -72,23 +88,20 @@ BezierPath BezierPath::roundedRect(ui::Rect rect, double cornerRadius) {
 void BezierPath::append(cairo_t* cairo) const {
   const double x = rect_.origin.x, y = rect_.origin.y, w = rect_.size.width, h = rect_.size.height;
   if (!isFinite(rect_) || !(w > 0) || !(h > 0)) return;  // an empty path
-  if (kind_ == Kind::Oval) {
-    cairo_save(cairo);
-    cairo_translate(cairo, x + w / 2, y + h / 2);
-    cairo_scale(cairo, w / 2, h / 2);
-    cairo_new_sub_path(cairo);
-    cairo_arc(cairo, 0, 0, 1, 0, 2 * std::numbers::pi);
-    cairo_restore(cairo);
-    cairo_close_path(cairo);
-    return;
-  }
-  const double r = std::isfinite(radius_) ? std::clamp(radius_, 0.0, std::min(w, h) / 2) : 0.0;
-  const double half = std::numbers::pi / 2;
+  const double r = kind_ == Kind::Oval ? 0 : (std::isfinite(radius_) ? std::clamp(radius_, 0.0, std::min(w, h) / 2) : 0.0);
+  const double rx = kind_ == Kind::Oval ? w / 2 : r, ry = kind_ == Kind::Oval ? h / 2 : r;
+  // Corner centres (an oval's four coincide at its centre), clockwise from the top right.
+  const double left = x + rx, right = x + w - rx, top = y + ry, bottom = y + h - ry;
   cairo_new_sub_path(cairo);
-  cairo_arc(cairo, x + w - r, y + r, r, -half, 0);
-  cairo_arc(cairo, x + w - r, y + h - r, r, 0, half);
-  cairo_arc(cairo, x + r, y + h - r, r, half, 2 * half);
-  cairo_arc(cairo, x + r, y + r, r, 2 * half, 3 * half);
+  cairo_move_to(cairo, left, y);
+  cairo_line_to(cairo, right, y);
+  if (r > 0 || kind_ == Kind::Oval) quarterArc(cairo, right, top, rx, ry, 0);
+  cairo_line_to(cairo, x + w, bottom);
+  if (r > 0 || kind_ == Kind::Oval) quarterArc(cairo, right, bottom, rx, ry, 1);
+  cairo_line_to(cairo, left, y + h);
+  if (r > 0 || kind_ == Kind::Oval) quarterArc(cairo, left, bottom, rx, ry, 2);
+  cairo_line_to(cairo, x, top);
+  if (r > 0 || kind_ == Kind::Oval) quarterArc(cairo, left, top, rx, ry, 3);
   cairo_close_path(cairo);
 }
 

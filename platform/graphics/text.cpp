@@ -11,6 +11,21 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MORVASEL_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define MORVASEL_LEAK_CHECKED 1
+#endif
+
+#ifdef MORVASEL_LEAK_CHECKED
+// The font configuration lives for the process, but fontconfig links parts of its font sets by
+// offsets rather than pointers, which the leak checker cannot follow: it would report them as lost.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 namespace graphics {
 namespace {
 
@@ -21,7 +36,7 @@ constexpr const char* kSystemFontFiles[] = {
 };
 constexpr const char* kSystemFontFamily = "Inter";
 // Beyond this the font engine's fixed-point metrics overflow; larger sizes are drawn at it.
-constexpr double kMaxFontSize = 10000;
+constexpr double kMaxFontSize = 4096;
 
 FcConfig* applicationFontConfig() {
   static FcConfig* const config = [] {
@@ -93,6 +108,19 @@ GObjectPtr<PangoLayout> layOut(const AttributedString& string, cairo_t* cairo) {
 
 bool drawsNothing(const Font& font) { return !(font.pointSize() > 0); }
 
+// Glyphs larger than the font engine's largest size (in pixels per em) are neither laid out nor
+// drawn in this context.
+constexpr double kMaxPixelsPerEm = 16384;
+
+bool drawsNothing(const Font& font, cairo_t* cairo) {
+  if (drawsNothing(font)) return true;
+  double ax = font.pointSize(), ay = 0, bx = 0, by = font.pointSize();
+  cairo_user_to_device_distance(cairo, &ax, &ay);
+  cairo_user_to_device_distance(cairo, &bx, &by);
+  const double pixels = std::max(std::hypot(ax, ay), std::hypot(bx, by));
+  return !(pixels <= kMaxPixelsPerEm) || !(pixels > 0);
+}
+
 }  // namespace
 
 Font Font::systemFont(double size, FontWeight weight) {
@@ -127,8 +155,8 @@ std::string Font::faceName() const {
 }
 
 void AttributedString::drawAt(DrawingContext& context, ui::Point point) const {
-  if (drawsNothing(font_) || text_.empty()) return;
   cairo_t* cairo = context.cairo();
+  if (text_.empty() || drawsNothing(font_, cairo)) return;
   auto layout = layOut(*this, cairo);
   PangoLayoutLine* line = pango_layout_get_line_readonly(layout.get(), 0);
   if (!line) return;
@@ -143,7 +171,7 @@ void AttributedString::drawAt(DrawingContext& context, ui::Point point) const {
 }
 
 ui::Rect TextLine::imageBounds(DrawingContext& context) const {
-  if (drawsNothing(string_.font()) || string_.text().empty()) return {};
+  if (string_.text().empty() || drawsNothing(string_.font(), context.cairo())) return {};
   auto layout = layOut(string_, context.cairo());
   PangoLayoutLine* line = pango_layout_get_line_readonly(layout.get(), 0);
   if (!line) return {};

@@ -51,7 +51,8 @@ class AttributedString {
   const ui::Color& foregroundColor() const { return color_; }
 
   // Draws the string's first line with its top at `point`: the baseline lies the font's ascender
-  // below it. Glyphs are filled outlines, so they land exactly where the points say.
+  // below it. Glyphs are filled outlines, so they land exactly where the points say. Glyphs of
+  // more than 16384 pixels an em in the context are not drawn.
   void drawAt(DrawingContext& context, ui::Point point) const;
 
  private:
@@ -66,7 +67,8 @@ class TextLine {
   explicit TextLine(const AttributedString& string) : string_(string) {}
 
   // The box of the inked glyphs relative to the line's origin on the baseline, y upwards, in
-  // points of the context's user space; all zero when nothing is inked.
+  // points of the context's user space; all zero when nothing is inked (or the glyphs would be
+  // too large to draw).
   ui::Rect imageBounds(DrawingContext& context) const;
 
  private:
