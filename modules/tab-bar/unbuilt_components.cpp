@@ -11,6 +11,4 @@ bool MorvaselTabBarModule::rearmMinimize() { return false; }
 
 bool MorvaselTabBarModule::applyConcealment(double) { return false; }
 
-std::int64_t MorvaselTabBarModule::fadeInOverlay(const std::string&, double, double) { return 0; }
-
 }  // namespace tabbar

@@ -67,7 +67,11 @@ std::shared_ptr<ui::Image> decodeGif(std::span<const std::uint8_t> data) {
   std::unique_ptr<GifFileType, GifCloser> file(DGifOpen(&reader, readFromMemory, &error));
   if (!file) return nullptr;
   GifFileType* gif = file.get();
-  if (!withinPixelCap(gif->SWidth, gif->SHeight)) return nullptr;
+  // The canvas, like the frame, must be within what the data could fill.
+  if (!withinPixelCap(gif->SWidth, gif->SHeight) ||
+      !plausibleForData(gif->SWidth, gif->SHeight, data.size(), kGifMaxPixelsPerByte)) {
+    return nullptr;
+  }
 
   int transparent = -1;
   while (true) {
@@ -90,7 +94,10 @@ std::shared_ptr<ui::Image> decodeGif(std::span<const std::uint8_t> data) {
   }
 
   const GifImageDesc& frame = gif->Image;
-  if (!withinPixelCap(frame.Width, frame.Height) || frame.Left < 0 || frame.Top < 0) return nullptr;
+  if (!withinPixelCap(frame.Width, frame.Height) || frame.Left < 0 || frame.Top < 0 ||
+      !plausibleForData(frame.Width, frame.Height, data.size(), kGifMaxPixelsPerByte)) {
+    return nullptr;
+  }
   const ColorMapObject* colors = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
   if (!colors || !colors->Colors || colors->ColorCount <= 0) return nullptr;
 

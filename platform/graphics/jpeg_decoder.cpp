@@ -124,7 +124,7 @@ std::shared_ptr<ui::Image> decodeJpeg(std::shared_ptr<const std::vector<std::uin
   int width = 0, height = 0, subsampling = 0, colorspace = 0;
   if (tjDecompressHeader3(handle, data->data(), static_cast<unsigned long>(data->size()), &width, &height,
                           &subsampling, &colorspace) != 0 ||
-      !withinPixelCap(width, height)) {
+      !withinPixelCap(width, height) || !plausibleForData(width, height, data->size(), kJpegMaxPixelsPerByte)) {
     return nullptr;
   }
   const ui::ImageOrientation orientation = orientationFromExif(markers->exif);

@@ -34,7 +34,10 @@ std::shared_ptr<ui::Image> decodePng(std::span<const std::uint8_t> data) {
   if (spng_set_png_buffer(png, data.data(), data.size()) != 0) return nullptr;
 
   spng_ihdr header{};
-  if (spng_get_ihdr(png, &header) != 0 || !withinPixelCap(header.width, header.height)) return nullptr;
+  if (spng_get_ihdr(png, &header) != 0 || !withinPixelCap(header.width, header.height) ||
+      !plausibleForData(header.width, header.height, data.size(), kPngMaxPixelsPerByte)) {
+    return nullptr;
+  }
   const int width = static_cast<int>(header.width);
   const int height = static_cast<int>(header.height);
 

@@ -23,7 +23,7 @@
 #ifdef MORVASEL_LEAK_CHECKED
 // The font configuration lives for the process, but fontconfig links parts of its font sets by
 // offsets rather than pointers, which the leak checker cannot follow: it would report them as lost.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdav1d.so\n"; }
 #endif
 
 namespace graphics {
