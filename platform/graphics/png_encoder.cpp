@@ -73,6 +73,22 @@ void convertRow(const std::uint8_t* source, int width, bool opaque, std::uint8_t
 struct CompressorDeleter {
   void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
 };
+using Compressor = std::unique_ptr<libdeflate_compressor, CompressorDeleter>;
+
+// What one thread keeps between encodings: the compressor (its tables are large) and the filtered
+// rows of images up to kKeptScratchBytes; fresh memory costs a page fault a page, which at these
+// sizes is as much as the filtering itself.
+constexpr std::size_t kKeptScratchBytes = std::size_t{4} << 20;
+
+struct ThreadScratch {
+  Compressor compressor{libdeflate_alloc_compressor(kCompressionLevel)};
+  std::vector<std::uint8_t> filtered;
+};
+
+ThreadScratch& threadScratch() {
+  thread_local ThreadScratch scratch;
+  return scratch;
+}
 
 }  // namespace
 
@@ -85,21 +101,28 @@ std::optional<std::vector<std::uint8_t>> encodePng(const PremultipliedPixels& pi
   if (pixels.data.size() < (height - 1) * stride + width * 4) return std::nullopt;
 
   try {
+    ThreadScratch& scratch = threadScratch();
+    if (!scratch.compressor) return std::nullopt;
+    libdeflate_compressor* compressor = scratch.compressor.get();
+
     // Filtered rows: a filter byte, then each byte minus the one above it (Up).
     const std::size_t rowBytes = width * 4;
-    std::vector<std::uint8_t> filtered(height * (rowBytes + 1));
-    std::vector<std::uint8_t> current(rowBytes), previous(rowBytes, 0);
+    const std::size_t filteredBytes = height * (rowBytes + 1);
+    std::vector<std::uint8_t> ownFiltered;
+    std::vector<std::uint8_t>& filtered = filteredBytes <= kKeptScratchBytes ? scratch.filtered : ownFiltered;
+    filtered.resize(filteredBytes);
+    std::vector<std::uint8_t> rows(2 * rowBytes, 0);
+    std::uint8_t* current = rows.data();
+    std::uint8_t* previous = rows.data() + rowBytes;
     for (std::size_t y = 0; y < height; ++y) {
-      convertRow(pixels.data.data() + y * stride, pixels.width, pixels.opaque, current.data());
+      convertRow(pixels.data.data() + y * stride, pixels.width, pixels.opaque, current);
       std::uint8_t* out = filtered.data() + y * (rowBytes + 1);
       out[0] = kFilterUp;
       for (std::size_t i = 0; i < rowBytes; ++i) out[1 + i] = static_cast<std::uint8_t>(current[i] - previous[i]);
-      current.swap(previous);
+      std::swap(current, previous);
     }
 
-    std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(libdeflate_alloc_compressor(kCompressionLevel));
-    if (!compressor) return std::nullopt;
-    const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), filtered.size());
+    const std::size_t bound = libdeflate_zlib_compress_bound(compressor, filteredBytes);
 
     std::vector<std::uint8_t> out;
     out.reserve(kSignature.size() + 25 + 13 + 12 + bound + 12);
@@ -119,7 +142,7 @@ std::optional<std::vector<std::uint8_t>> encodePng(const PremultipliedPixels& pi
     const std::size_t dataStart = out.size();
     out.resize(dataStart + bound);
     const std::size_t compressed =
-        libdeflate_zlib_compress(compressor.get(), filtered.data(), filtered.size(), out.data() + dataStart, bound);
+        libdeflate_zlib_compress(compressor, filtered.data(), filteredBytes, out.data() + dataStart, bound);
     if (compressed == 0 || compressed > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
     out.resize(dataStart + compressed);
     finishChunk(out, chunk);

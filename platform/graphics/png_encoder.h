@@ -5,7 +5,7 @@
 // after the Up filter, which keeps encoding a few times cheaper than a general PNG writer at the
 // sizes the renderer produces (it runs on the main thread).
 //
-// Pure functions; any thread.
+// Any thread; each thread keeps its compressor and a scratch buffer between calls.
 
 #include <cstdint>
 #include <optional>
