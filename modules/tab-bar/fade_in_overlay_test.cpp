@@ -320,6 +320,27 @@ TEST_F(FadeInTest, FileUrlAndPlainPathLoadTheSameIcon) {
   EXPECT_EQ(fromPath->bitmap()->pixels, fromUrl->bitmap()->pixels);
 }
 
+// Destroying the module releases its fade-ins and removes nothing: the overlays stay, and their
+// time-outs find the module gone.
+TEST_F(FadeInTest, DestroyedModuleLeavesItsOverlaysInPlace) {
+  addTabs(2);
+  auto other = std::make_unique<framework::JsDriver>(std::vector{framework::moduleEntry<MorvaselTabBarModule>()});
+  const auto result = other->callSync(kModuleName, "fadeInOverlay", {iconUrl(), 25.0, 400.0});
+  ASSERT_TRUE(result.ok) << result.message;
+  ASSERT_EQ(result.value, framework::Value(2));
+  std::weak_ptr<MorvaselTabBarModule> destroyed = other->module<MorvaselTabBarModule>(kModuleName);
+  const auto overlay = overlayOf(*icons[0]);
+  ASSERT_NE(overlay, nullptr);
+
+  other.reset();
+  ASSERT_TRUE(destroyed.expired());
+  EXPECT_EQ(overlayOf(*icons[0]), overlay);
+  advanceBy(5);
+  EXPECT_EQ(overlayOf(*icons[0]), overlay);
+  icons[1]->setImage(imageOfPoints(25, 25));  // the observation ended with the entry
+  EXPECT_NE(overlayOf(*icons[1]), nullptr);
+}
+
 // The file's orientation is dropped: the bitmap as stored, upright, at the screen's scale.
 TEST(LoadLocalImage, DropsTheFilesOrientationAndScale) {
   platform::Environment env;

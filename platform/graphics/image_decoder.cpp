@@ -68,7 +68,8 @@ std::shared_ptr<ui::Image> imageFromData(std::span<const std::uint8_t> data) {
 }
 
 std::shared_ptr<ui::Image> imageFromFile(const std::string& path) {
-  if (path.empty()) return nullptr;
+  // A NUL would cut the path short and name another file.
+  if (path.empty() || path.find('\0') != std::string::npos) return nullptr;
   auto bytes = readRegularFile(path);
   if (!bytes || bytes->empty()) return nullptr;
   return decode(*bytes, &*bytes);

@@ -300,6 +300,10 @@ TEST_F(ImageFile, MissingFilesAndFoldersGiveNone) {
   EXPECT_EQ(imageFromFile((dir / "missing.png").string()), nullptr);
   EXPECT_EQ(imageFromFile(dir.string()), nullptr);
   EXPECT_EQ(imageFromFile(""), nullptr);
+  // A path with a NUL in it names no file, not the part before the NUL.
+  const auto png = write("icon.png", readFixture("halves.png"));
+  EXPECT_NE(imageFromFile(png.string()), nullptr);
+  EXPECT_EQ(imageFromFile(png.string() + std::string(1, '\0') + ".jpg"), nullptr);
 }
 
 // A JPEG keeps its data and decodes at the drawn size where that is smaller.

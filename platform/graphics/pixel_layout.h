@@ -21,7 +21,7 @@ inline std::uint8_t premultiplyChannel(unsigned c, unsigned a) {
   return static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
 }
 
-// A bitmap of the given size, tightly packed, contents unspecified (zeroed).
+// A transparent bitmap of the given size, tightly packed.
 inline std::shared_ptr<ui::Bitmap> makeBitmap(int width, int height) {
   return std::make_shared<ui::Bitmap>(ui::Bitmap::transparent(width, height));
 }

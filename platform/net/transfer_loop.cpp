@@ -285,8 +285,8 @@ void TransferLoop::run() {
       }
     }
     for (CURL* easy : idle) {
-      finish(easy, CURLE_OK,
-             UrlError{kUrlErrorTimedOut, "no data for the request's time-out (" + engine.transfers.at(easy)->url.absoluteString() + ")"});
+      const std::string text = engine.transfers.at(easy)->url.absoluteString();
+      finish(easy, CURLE_OK, UrlError{kUrlErrorTimedOut, "no data for the request's time-out (" + text + ")"});
     }
     if (!idle.empty()) continue;
     long curlWait = -1;
