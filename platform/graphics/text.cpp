@@ -26,6 +26,21 @@
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdav1d.so\n"; }
 #endif
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define MORVASEL_RACE_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define MORVASEL_RACE_CHECKED 1
+#endif
+
+#ifdef MORVASEL_RACE_CHECKED
+// Pango starts fontconfig's default configuration on a thread of its own; fontconfig guards its
+// shared tables with atomics of its own build, which the race checker does not see.
+extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libfontconfig.so\n"; }
+#endif
+
 namespace graphics {
 namespace {
 
