@@ -106,6 +106,16 @@ TEST(ImageRenderer, RoundedRectangleFillsWithTheFillColourAndItsAlpha) {
   EXPECT_EQ(png.at(38, 10).a, 128);
 }
 
+TEST(ImageRenderer, HugePathsAreDrawnInBoundedTime) {
+  // Corners of a radius far beyond the canvas: clipped to it, never subdivided without end.
+  DecodedPng png = render({20, 20}, [](DrawingContext& context) {
+    context.setFillColor({1, 0, 0, 1});
+    context.fill(BezierPath::roundedRect(ui::makeRect(-1e300, -1e300, 2e300, 2e300), 1e300));
+    context.addClip(BezierPath::ovalInRect(ui::makeRect(-1e150, 0, 2e150, 1e150)));
+  });
+  EXPECT_EQ(png.width, 20);
+}
+
 TEST(ImageRenderer, ScaledContextDrawsInPoints) {
   DecodedPng png = render({30, 30}, [](DrawingContext& context) {
     context.scaleBy(3, 3);
