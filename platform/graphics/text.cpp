@@ -24,6 +24,8 @@
 // The font configuration lives for the process, but fontconfig links parts of its font sets by
 // offsets rather than pointers, which the leak checker cannot follow: it would report them as lost.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdav1d.so\n"; }
+// Quietly: a program's standard error is its own (the host's tests read it).
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
 
 #if defined(__has_feature)
