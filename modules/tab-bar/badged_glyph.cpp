@@ -59,27 +59,29 @@ void renderBadgedGlyph(const std::shared_ptr<ui::Image>& image, const BadgedGlyp
   }
   const double points = static_cast<double>(*side);
   const graphics::ImageRenderer renderer({points, points}, {.scale = 1, .opaque = false});
+  bool drawn = true;
   const auto png = renderer.pngData(
-      [&](graphics::DrawingContext& context) { drawBadgedGlyph(context, options, image.get()); });
-  if (!png) {
+      [&](graphics::DrawingContext& context) { drawn = drawBadgedGlyph(context, options, image.get()); });
+  // A glyph whose data fails to decode only when drawn cannot be had either.
+  if (!png || !drawn) {
     promise.resolve(false);
     return;
   }
   promise.resolve(!foundation::writeData(*png, *output, foundation::WritingOptions::Atomic).has_value());
 }
 
-void drawBadgedGlyph(graphics::DrawingContext& context, const BadgedGlyphOptions& options, const ui::Image* image) {
+bool drawBadgedGlyph(graphics::DrawingContext& context, const BadgedGlyphOptions& options, const ui::Image* image) {
   const BadgedGlyphOptions& o = options;
   // From here on one unit is one point of the options.
   context.scaleBy(o.ratio, o.ratio);
 
   // The glyph first, so that the badge covers it where they meet; the badge's alpha is not its.
-  if (image) {
-    context.drawImage(*image, ui::makeRect(o.overhang + (o.iconBox - o.glyphWidthPt) * 0.5,
-                                           o.overhang + (o.iconBox - o.glyphHeightPt) * 0.5, o.glyphWidthPt,
-                                           o.glyphHeightPt));
+  if (image && !context.drawImage(*image, ui::makeRect(o.overhang + (o.iconBox - o.glyphWidthPt) * 0.5,
+                                                       o.overhang + (o.iconBox - o.glyphHeightPt) * 0.5,
+                                                       o.glyphWidthPt, o.glyphHeightPt))) {
+    return false;
   }
-  if (!(o.alpha > 0)) return;
+  if (!(o.alpha > 0)) return true;
 
   const graphics::Font font = graphics::Font::systemFont(o.textSize, graphics::FontWeight::Semibold);
   const graphics::AttributedString text(o.label, font, colorFromHex(o.textColor, o.alpha));
@@ -99,6 +101,7 @@ void drawBadgedGlyph(graphics::DrawingContext& context, const BadgedGlyphOptions
   // The inked box's centre on the badge's centre; the baseline lies the ascender below the point.
   const double a = font.ascender();
   text.drawAt(context, {r - w * 0.5 - (bx + bw * 0.5), t + o.badgeHeight * 0.5 + (by + bh * 0.5) - a});
+  return true;
 }
 
 }  // namespace tabbar

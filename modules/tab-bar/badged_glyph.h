@@ -22,7 +22,8 @@ namespace tabbar {
 void renderBadgedGlyph(const std::shared_ptr<ui::Image>& image, const BadgedGlyphOptions& options,
                        framework::Promise promise);
 
-// Draws one canvas; the context's user space is the canvas's pixels when it starts.
-void drawBadgedGlyph(graphics::DrawingContext& context, const BadgedGlyphOptions& options, const ui::Image* image);
+// Draws one canvas; the context's user space is the canvas's pixels when it starts. False when the
+// glyph image turns out to have no pixels.
+bool drawBadgedGlyph(graphics::DrawingContext& context, const BadgedGlyphOptions& options, const ui::Image* image);
 
 }  // namespace tabbar

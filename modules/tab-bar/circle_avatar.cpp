@@ -35,12 +35,14 @@ void renderCircleAvatar(const std::shared_ptr<ui::Image>& image, std::int64_t si
   const double side = static_cast<double>(size);
   const graphics::ImageRenderer renderer({side, side}, {.scale = 1, .opaque = false});
   const ui::Rect square = ui::makeRect(0, 0, side, side);
+  bool drawn = false;
   const auto png = renderer.pngData([&](graphics::DrawingContext& context) {
     context.addClip(graphics::BezierPath::ovalInRect(square));
     // Each axis is scaled by itself: the aspect ratio is not kept and nothing is cropped first.
-    context.drawImage(*image, square);
+    drawn = context.drawImage(*image, square);
   });
-  if (!png) {
+  // An image whose data fails to decode only when drawn is no image either.
+  if (!png || !drawn) {
     promise.resolve(false);
     return;
   }

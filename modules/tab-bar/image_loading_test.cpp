@@ -12,6 +12,7 @@
 #include "modules/tab-bar/morvasel_tab_bar_module.h"
 #include "modules/tab-bar/render_test_support.h"
 #include "platform/environment/environment.h"
+#include "platform/graphics/image_decoder.h"
 #include "platform/graphics/png_encoder.h"
 #include "platform/native-modules/js_driver.h"
 #include "platform/net/testing/local_http_server.h"
@@ -76,6 +77,25 @@ TEST_F(ImageRequests, LocalFileFailuresResolveFalseWithoutAFile) {
   // A bare path is no file URL: it goes to the download, which brings no data.
   EXPECT_EQ(cutCircleAvatar(folder.file("source.png").string(), 64, folder.url("a.png")), 0);
   EXPECT_FALSE(std::filesystem::exists(folder.file("a.png")));
+}
+
+TEST_F(ImageRequests, JpegWhoseScanFailsWhenDrawnIsNoImage) {
+  // Its header reads (the image is made); its scan data ends early at an end marker, which the
+  // decoder finds only when it decodes, when the image is first drawn.
+  std::string jpeg = readFile(std::filesystem::path(MORVASEL_TAB_BAR_TESTDATA_DIR) / "wide-exif6.jpg");
+  const auto scan = jpeg.find("\xff\xda");
+  ASSERT_NE(scan, std::string::npos);
+  ASSERT_GT(jpeg.size(), scan + 20);
+  jpeg.replace(scan + 16, 2, "\xff\xd9");
+  ASSERT_NE(graphics::imageFromData(std::span(reinterpret_cast<const std::uint8_t*>(jpeg.data()), jpeg.size())), nullptr);
+  writeFile(folder.file("cut.jpg"), jpeg);
+  EXPECT_EQ(cutCircleAvatar(folder.url("cut.jpg"), 32, folder.url("a.png")), 0);
+  EXPECT_EQ(composeBadgedGlyph({{"glyphUri", folder.url("cut.jpg")},
+                                {"glyphWidthPt", 20.0},
+                                {"glyphHeightPt", 20.0},
+                                {"outputPath", folder.url("g.png")}}),
+            0);
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"cut.jpg"});
 }
 
 TEST_F(ImageRequests, CompletionComesOnTheMainQueueUnlessTheTextDoesNotParse) {

@@ -134,9 +134,9 @@ void DrawingContext::fill(const BezierPath& path) {
   cairo_fill(cairo_);
 }
 
-void DrawingContext::drawImage(const ui::Image& image, ui::Rect rect) {
+bool DrawingContext::drawImage(const ui::Image& image, ui::Rect rect) {
   const double rx = rect.origin.x, ry = rect.origin.y, rw = rect.size.width, rh = rect.size.height;
-  if (!isFinite(rect) || !(rw > 0) || !(rh > 0)) return;
+  if (!isFinite(rect) || !(rw > 0) || !(rh > 0)) return true;
 
   // The device pixels the rectangle covers decide how much of the source is worth decoding.
   double deviceWidth = rw, deviceHeight = 0, crossX = 0, crossY = rh;
@@ -148,14 +148,14 @@ void DrawingContext::drawImage(const ui::Image& image, ui::Rect rect) {
       image.bitmapForDrawing(pixelRequest(turned ? down : across), pixelRequest(turned ? across : down));
   if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0 || bitmap->stride < bitmap->width * 4 ||
       bitmap->pixels.size() < static_cast<std::size_t>(bitmap->stride) * static_cast<std::size_t>(bitmap->height)) {
-    return;
+    return false;
   }
 
   // cairo only reads a source surface.
   std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(cairo_image_surface_create_for_data(
       const_cast<unsigned char*>(bitmap->pixels.data()), CAIRO_FORMAT_ARGB32, bitmap->width, bitmap->height,
       bitmap->stride));
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return;
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
   std::unique_ptr<cairo_pattern_t, PatternDeleter> pattern(cairo_pattern_create_for_surface(surface.get()));
 
   // User space to the bitmap's pixels: the rectangle to the upright unit square, that to the
@@ -176,6 +176,7 @@ void DrawingContext::drawImage(const ui::Image& image, ui::Rect rect) {
   cairo_rectangle(cairo_, rx, ry, rw, rh);
   cairo_fill(cairo_);
   cairo_restore(cairo_);
+  return true;
 }
 
 }  // namespace graphics

@@ -47,8 +47,9 @@ class DrawingContext {
   void fill(const BezierPath& path);
   // Draws the whole image, turned upright by its orientation, into the rectangle: each axis is
   // scaled by itself to fill it exactly. Shrinking filters the pixels; nothing is drawn outside the
-  // rectangle. An empty rectangle draws nothing.
-  void drawImage(const ui::Image& image, ui::Rect rect);
+  // rectangle. An empty rectangle draws nothing. False when the image turns out to have no pixels
+  // (its data failed to decode when they were first asked for).
+  bool drawImage(const ui::Image& image, ui::Rect rect);
 
   cairo_t* cairo() const { return cairo_; }
   const ui::Color& fillColor() const { return fillColor_; }
