@@ -5,12 +5,6 @@
 
 namespace tabbar {
 
-bool MorvaselTabBarModule::parkMinimize() { return false; }
-
-bool MorvaselTabBarModule::rearmMinimize() { return false; }
-
-bool MorvaselTabBarModule::applyConcealment(double) { return false; }
-
 std::int64_t MorvaselTabBarModule::fadeInOverlay(const std::string&, double, double) { return 0; }
 
 void MorvaselTabBarModule::cutCircleAvatar(const std::string&, std::int64_t, const std::string&,

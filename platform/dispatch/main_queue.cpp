@@ -35,6 +35,8 @@ MainQueue& MainQueue::main() {
   return *queue;
 }
 
+bool MainQueue::exists() { return currentMain.load() != nullptr; }
+
 bool MainQueue::isMainThread() {
   MainQueue* queue = currentMain.load();
   return queue && queue->thread_ == std::this_thread::get_id();

@@ -33,6 +33,8 @@ class MainQueue : public Executor {
   // The main queue of the current environment.
   static MainQueue& main();
   static bool isMainThread();
+  // Whether a main queue exists (a platform is set up).
+  static bool exists();
 
   void async(Task task) override;
   // A negative or NaN delay counts as none; an infinite one never comes due.
