@@ -259,6 +259,18 @@ TEST_F(StandaloneModuleTest, APendingConcealRetryHoldsNothingAndDoesNothing) {
   EXPECT_FALSE(bar->accessibilityElementsHidden());
 }
 
+TEST_F(StandaloneModuleTest, APendingAttachRetryHoldsNothingAndDoesNothing) {
+  makeStandalone();
+  startObserving();  // finds no bar: a retry is scheduled
+  ASSERT_TRUE(env.mainQueue().hasPendingWork());
+  EXPECT_TRUE(destroy());
+  showTabBar();
+  addGroup(2);
+  advanceBy(1);
+  EXPECT_FALSE(barHasProbe());
+  EXPECT_EQ(heard(), std::vector<int>{});
+}
+
 TEST_F(StandaloneModuleTest, ARunningAnimationEndsOnTheBarWithoutItsCompletion) {
   showTabBar();
   makeStandalone();
