@@ -188,7 +188,14 @@ void MainQueue::stop() {
   changed_.notify_all();
 }
 
-bool MainQueue::hasPendingWork() const { return nextDueTime() != std::numeric_limits<double>::infinity(); }
+bool MainQueue::hasPendingWork() const {
+  return expected_->load(std::memory_order_acquire) > 0 || nextDueTime() != std::numeric_limits<double>::infinity();
+}
+
+std::shared_ptr<void> MainQueue::expectWork() {
+  expected_->fetch_add(1, std::memory_order_acq_rel);
+  return std::shared_ptr<void>(nullptr, [expected = expected_](void*) { expected->fetch_sub(1, std::memory_order_acq_rel); });
+}
 
 double MainQueue::nextDueTime() const {
   std::lock_guard lock(mutex_);

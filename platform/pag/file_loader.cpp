@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/shared_instances.h"
+#include "platform/dispatch/main_queue.h"
 #include "platform/dispatch/serial_queue.h"
 
 namespace pag {
@@ -18,8 +19,14 @@ constexpr std::uintmax_t kMaximumFileSize = 256u << 20;
 
 class ThreadFileLoader : public FileLoader {
  public:
+  // The main queue expects the load's result until the completion has run (and queued its hop
+  // there), so that a headless application does not end while a file is being read.
   void loadAsync(std::string path, Completion completion) override {
-    queue_.async([path = std::move(path), completion = std::move(completion)] { completion(readFileAtPath(path)); });
+    auto expected = dispatch::MainQueue::exists() ? dispatch::MainQueue::main().expectWork() : nullptr;
+    queue_.async([path = std::move(path), completion = std::move(completion), expected]() mutable {
+      completion(readFileAtPath(path));
+      expected.reset();
+    });
   }
 
  private:
