@@ -297,11 +297,14 @@ TEST_F(HostE2eTest, TheEmbeddedBundleRunsEndToEnd) {
   std::copy_if(names.begin(), names.end(), std::back_inserter(results),
                [](const std::string& name) { return name != "onMinimizedChange" && name != "NavigationTabs"; });
   EXPECT_THAT(results, ElementsAre("initialProps", "memorySnapshot", "deviceState", "getVolume", "isMinimized",
-                                   "listening", "batteryState", "pastMetricPayloads", "MorvaselPag", "scrolled",
+                                   "fadeInOverlay", "listening", "batteryState", "pastMetricPayloads", "MorvaselPag", "scrolled",
                                    "scrolled", "parkMinimize", "scrolled", "rearmMinimize", "scrolled", "setConcealed",
                                    "setConcealed", "stoppedListening"))
       << host.out;
   EXPECT_EQ(std::count(names.begin(), names.end(), "onMinimizedChange"), 4) << host.out;
+  // The new icon covers the three tab icons, drawn at 25 points like it.
+  EXPECT_THAT(host.out, HasSubstr(R"({"fadeInOverlay":3})"));
+  EXPECT_THAT(host.out, HasSubstr(R"("form":"full","alpha":1,"accessibilityElementsHidden":false,"overlays":3)"));
   EXPECT_THAT(host.out, HasSubstr(R"({"parkMinimize":true})"));
   EXPECT_THAT(host.out, HasSubstr(R"({"scrolled":{"contentOffset":300,"isMinimized":false}})"));
   EXPECT_THAT(host.out, HasSubstr(R"("form":"minimized","alpha":0,"accessibilityElementsHidden":true)"));

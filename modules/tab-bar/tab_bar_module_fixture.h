@@ -34,6 +34,10 @@ class MorvaselTabBarModuleTestPeer {
     return module.parkedScrollView.lock();
   }
   static bool parkMinimize(MorvaselTabBarModule& module) { return module.parkMinimize(); }
+  static std::size_t fadeInCount(const MorvaselTabBarModule& module) { return module.fadeIns.size(); }
+  static std::shared_ptr<const ui::Image> loadLocalImage(const std::string& uri) {
+    return MorvaselTabBarModule::loadLocalImage(uri);
+  }
 };
 
 // The "minimized" values delivered on the JS thread, read on the main thread.

@@ -5,8 +5,6 @@
 
 namespace tabbar {
 
-std::int64_t MorvaselTabBarModule::fadeInOverlay(const std::string&, double, double) { return 0; }
-
 void MorvaselTabBarModule::cutCircleAvatar(const std::string&, std::int64_t, const std::string&,
                                            framework::Promise promise) {
   promise.resolve(false);

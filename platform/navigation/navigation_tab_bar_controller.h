@@ -7,10 +7,11 @@
 // With tabs set, each tab is a child controller whose view holds a scroll view, registered as its
 // content scroll view for the bottom edge, and the tab bar shows one of two forms, each a direct
 // subview of the bar: the full form, one button element per tab with the tab's icon in an image
-// view at the icon's size in points, and the minimized form, a single button element. With
-// minimize-on-scroll-down the bar minimizes when the selected tab's bottom-edge content scroll view
-// scrolls down and expands when it is back at the top; a scroll view that is not (or no longer)
-// registered for the bottom edge of the selected tab drives nothing.
+// view at the icon's size in points (an empty image view when its file does not decode), and the
+// minimized form, a single button element. With minimize-on-scroll-down the bar minimizes when the
+// selected tab's bottom-edge content scroll view scrolls down and expands when it is back at the
+// top; a scroll view that is not (or no longer) registered for the bottom edge of the selected tab
+// drives nothing.
 //
 // What the real library and platform do that this stand-in does not: titles are kept but never
 // drawn; there is no layout of buttons beyond their icons, no tap handling or tab switching by

@@ -24,11 +24,14 @@ std::size_t buttonsBelow(const ui::View& view) {
   return count;
 }
 
+// 75 x 75 pixels.
+const std::string kIcon = std::string(MORVASEL_NAVIGATION_TESTDATA_DIR) + "/icon.png";
+
 class NavigationTabBarControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     controller->view();
-    controller->setTabs({{"Home", "/icons/home.png"}, {"Search", "/icons/search.png"}, {"Me", "/icons/me.png"}});
+    controller->setTabs({{"Home", kIcon}, {"Search", kIcon}, {"Me", kIcon}});
     controller->setMinimizeBehavior(MinimizeBehavior::OnScrollDown);
   }
   void scrollSelected(double y) { controller->selectedScrollView()->setContentOffset({0, y}); }
@@ -63,6 +66,14 @@ TEST_F(NavigationTabBarControllerTest, TheBarShowsTheFullFormWithAnIconPerTab) {
     EXPECT_EQ(icon->image()->scale(), ui::Screen::main().scale());
     EXPECT_EQ(icon->frame().size, icon->image()->size());
   }
+}
+
+TEST_F(NavigationTabBarControllerTest, AnIconFileThatDoesNotDecodeLeavesItsImageViewEmpty) {
+  controller->setTabs({{"Home", kIcon}, {"Missing", "/no/such/icon.png"}});
+  ASSERT_EQ(controller->iconViews().size(), 2u);
+  EXPECT_NE(controller->iconViews()[0]->image(), nullptr);
+  EXPECT_EQ(controller->iconViews()[1]->image(), nullptr);
+  EXPECT_EQ(buttonsBelow(*controller->fullForm()), 2u);
 }
 
 struct ScrollCase {

@@ -1,19 +1,16 @@
 #include "platform/navigation/tab_icon_image.h"
 
-#include <cmath>
-
+#include "platform/graphics/image_decoder.h"
 #include "platform/ui/screen.h"
 
 namespace navigation {
-namespace {
-constexpr double kStandardIconPoints = 25;
-}
 
-std::shared_ptr<const ui::Image> tabIconImage(const std::string& /*path*/) {
-  const double scale = ui::Screen::main().scale();
-  const int pixels = static_cast<int>(std::lround(kStandardIconPoints * scale));
-  return std::make_shared<const ui::Image>(std::make_shared<const ui::Bitmap>(ui::Bitmap::transparent(pixels, pixels)),
-                                           scale, ui::ImageOrientation::Up);
+std::shared_ptr<const ui::Image> tabIconImage(const std::string& path) {
+  auto decoded = graphics::imageFromFile(path);
+  if (!decoded) return nullptr;
+  auto bitmap = decoded->bitmap();
+  if (!bitmap) return nullptr;
+  return std::make_shared<const ui::Image>(std::move(bitmap), ui::Screen::main().scale(), decoded->orientation());
 }
 
 }  // namespace navigation

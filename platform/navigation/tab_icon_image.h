@@ -9,8 +9,9 @@
 
 namespace navigation {
 
-// The icon at `path`. There is no image decoder in this platform yet, so every icon is a blank
-// image of 25 x 25 points at the main screen's scale, the size of a standard tab icon.
+// The icon decoded from the file at `path`, shown at the main screen's scale (as the library's
+// asset loading delivers icons drawn for the screen: a 75 × 75-pixel file is 25 × 25 points at
+// scale 3), in the file's orientation; nullptr when the file does not decode.
 std::shared_ptr<const ui::Image> tabIconImage(const std::string& path);
 
 }  // namespace navigation
