@@ -299,7 +299,7 @@ TEST_F(HostE2eTest, TheEmbeddedBundleRunsEndToEnd) {
   EXPECT_THAT(results, ElementsAre("initialProps", "memorySnapshot", "deviceState", "getVolume", "isMinimized",
                                    "fadeInOverlay", "listening", "batteryState", "pastMetricPayloads", "MorvaselPag", "scrolled",
                                    "scrolled", "parkMinimize", "scrolled", "rearmMinimize", "scrolled", "setConcealed",
-                                   "setConcealed", "stoppedListening"))
+                                   "setConcealed", "cutCircleAvatar", "composeBadgedGlyph", "stoppedListening"))
       << host.out;
   EXPECT_EQ(std::count(names.begin(), names.end(), "onMinimizedChange"), 4) << host.out;
   // The new icon covers the three tab icons, drawn at 25 points like it.
@@ -309,6 +309,19 @@ TEST_F(HostE2eTest, TheEmbeddedBundleRunsEndToEnd) {
   EXPECT_THAT(host.out, HasSubstr(R"({"scrolled":{"contentOffset":300,"isMinimized":false}})"));
   EXPECT_THAT(host.out, HasSubstr(R"("form":"minimized","alpha":0,"accessibilityElementsHidden":true)"));
   EXPECT_THAT(host.out, HasSubstr(R"({"MorvaselPag":{"event":"onLoad","width":500,"height":500,"durationMs":540,)"));
+  // The two PNGs in the data container, of the sides the bundle prints.
+  const std::string folder = "file://" + std::filesystem::absolute(container_).string() + "/";
+  EXPECT_THAT(host.out, HasSubstr(R"({"cutCircleAvatar":{"url":")" + folder + R"(avatar.png","pixels":256,"written":true}})"));
+  EXPECT_THAT(host.out,
+              HasSubstr(R"({"composeBadgedGlyph":{"url":")" + folder + R"(badged-glyph.png","pixels":132,"written":true}})"));
+  for (auto [name, side] : {std::pair{"avatar.png", 256}, {"badged-glyph.png", 132}}) {
+    std::ifstream png(container_ / name, std::ios::binary);
+    unsigned char header[24] = {};
+    png.read(reinterpret_cast<char*>(header), sizeof header);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(header) + 12, 4), "IHDR") << name;
+    EXPECT_EQ(header[18] << 8 | header[19], side) << name;  // width, big-endian
+    EXPECT_EQ(header[22] << 8 | header[23], side) << name;  // height
+  }
   EXPECT_EQ(host.err, "");
 }
 

@@ -23,8 +23,9 @@ class Record {
   Record& set(std::string key, Value value);
   const Value* find(std::string_view key) const;
   bool contains(std::string_view key) const { return find(key) != nullptr; }
-  std::size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
+  // Defined below, where Value is complete (clang's library checks need the whole entry type).
+  std::size_t size() const;
+  bool empty() const;
   std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
   std::vector<Entry>::const_iterator end() const { return entries_.end(); }
   // Records compare as maps: the same keys with equal values, whatever their order.
@@ -91,5 +92,8 @@ class Value {
 
 // JSON text of a value (records in their key order), for logs and tests.
 std::string toJson(const Value& value);
+
+inline std::size_t Record::size() const { return entries_.size(); }
+inline bool Record::empty() const { return entries_.empty(); }
 
 }  // namespace framework
