@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -240,16 +242,72 @@ TEST_F(HostE2eTest, AMissingBundleIsReportedAndFails) {
   EXPECT_THAT(host.err, HasSubstr("runtime: no bundle to run for \"main\""));
 }
 
+// The navigation library's tabs shown from the JS side, and the tab bar module working on them.
+TEST_F(HostE2eTest, TheTabBarModuleFollowsParksAndConcealsTheNavigationTabs) {
+  HostRun host = runBundle(R"(
+    const tabBar = morvasel.requireModule('MorvaselTabBar');
+    const until = (test) => new Promise((resolve) => {
+      const started = Date.now();
+      const check = () => (test() || Date.now() - started > 5000 ? resolve() : setTimeout(check, 10));
+      check();
+    });
+    const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+    morvasel.registerComponent('main', async () => {
+      const bar = [];
+      const tabs = morvasel.createView('NavigationTabs', {
+        tabs: [{title: 'Home', icon: '/icons/home.png'}, {title: 'Me', icon: '/icons/me.png'}],
+        minimizeBehavior: 'onScrollDown',
+      }, (event, payload) => bar.push(payload));
+      const minimized = [];
+      const subscription = tabBar.addListener('onMinimizedChange', ({minimized: value}) => minimized.push(value));
+      await until(() => minimized.length === 1);
+      tabs.setProps({contentOffset: 300});
+      await until(() => minimized.length === 2);
+      const parked = tabBar.parkMinimize();
+      tabs.setProps({contentOffset: 0});
+      tabs.setProps({contentOffset: 500});
+      await pause(100);
+      const whileParked = minimized.length;
+      const rearmed = tabBar.rearmMinimize();
+      tabs.setProps({contentOffset: 0});
+      await until(() => minimized.length === 3);
+      const concealed = tabBar.setConcealed(true, 250);
+      await pause(300);
+      const last = bar[bar.length - 1];
+      console.log(JSON.stringify({minimized, parked, whileParked, rearmed, concealed,
+                                  alpha: last.alpha, accessibilityElementsHidden: last.accessibilityElementsHidden}));
+      subscription.remove();
+    });)");
+  EXPECT_EQ(host.status, 0) << host.err;
+  EXPECT_THAT(jsonLines(host.out),
+              ElementsAre(R"({"minimized":[false,true,false],"parked":true,"whileParked":2,"rearmed":true,)"
+                          R"("concealed":true,"alpha":0,"accessibilityElementsHidden":true})"))
+      << host.out;
+  EXPECT_EQ(host.err, "");
+}
+
 TEST_F(HostE2eTest, TheEmbeddedBundleRunsEndToEnd) {
   HostRun host = run();
   EXPECT_EQ(host.status, 0) << host.err;
   const auto lines = jsonLines(host.out);
   std::vector<std::string> names;
   for (const auto& line : lines) names.push_back(line.substr(2, line.find('"', 2) - 2));
-  EXPECT_THAT(names, ElementsAre("initialProps", "memorySnapshot", "deviceState", "getVolume", "isMinimized",
-                                 "fadeInOverlay", "listening", "batteryState", "pastMetricPayloads", "MorvaselPag",
-                                 "cutCircleAvatar", "composeBadgedGlyph", "stoppedListening"))
+  // Events arrive whenever they come; the results keep the bundle's order.
+  std::vector<std::string> results;
+  std::copy_if(names.begin(), names.end(), std::back_inserter(results),
+               [](const std::string& name) { return name != "onMinimizedChange" && name != "NavigationTabs"; });
+  EXPECT_THAT(results, ElementsAre("initialProps", "memorySnapshot", "deviceState", "getVolume", "isMinimized",
+                                   "fadeInOverlay", "listening", "batteryState", "pastMetricPayloads", "MorvaselPag", "scrolled",
+                                   "scrolled", "parkMinimize", "scrolled", "rearmMinimize", "scrolled", "setConcealed",
+                                   "setConcealed", "cutCircleAvatar", "composeBadgedGlyph", "stoppedListening"))
       << host.out;
+  EXPECT_EQ(std::count(names.begin(), names.end(), "onMinimizedChange"), 4) << host.out;
+  // The new icon covers the three tab icons, drawn at 25 points like it.
+  EXPECT_THAT(host.out, HasSubstr(R"({"fadeInOverlay":3})"));
+  EXPECT_THAT(host.out, HasSubstr(R"("form":"full","alpha":1,"accessibilityElementsHidden":false,"overlays":3)"));
+  EXPECT_THAT(host.out, HasSubstr(R"({"parkMinimize":true})"));
+  EXPECT_THAT(host.out, HasSubstr(R"({"scrolled":{"contentOffset":300,"isMinimized":false}})"));
+  EXPECT_THAT(host.out, HasSubstr(R"("form":"minimized","alpha":0,"accessibilityElementsHidden":true)"));
   EXPECT_THAT(host.out, HasSubstr(R"({"MorvaselPag":{"event":"onLoad","width":500,"height":500,"durationMs":540,)"));
   // The two PNGs in the data container, of the sides the bundle prints.
   const std::string folder = "file://" + std::filesystem::absolute(container_).string() + "/";

@@ -287,6 +287,7 @@ TEST_F(TabBarModuleTest, AlphaGuardHoldsAConcealedBarAtZeroExceptDuringTheAnimat
   addGroup(2);
   listen();
   ASSERT_TRUE(call("setConcealed", {true, 0.0}).ok);
+  env.mainQueue().runUntilIdle();  // the zero-length animation completes
 
   bar->setAlpha(1);
   EXPECT_EQ(bar->alpha(), 0);
@@ -299,6 +300,7 @@ TEST_F(TabBarModuleTest, AlphaGuardHoldsAConcealedBarAtZeroExceptDuringTheAnimat
   MorvaselTabBarModuleTestPeer::setAnimatingAlpha(*module(), false);
 
   ASSERT_TRUE(call("setConcealed", {false, 0.0}).ok);
+  env.mainQueue().runUntilIdle();
   bar->setAlpha(0.7);
   EXPECT_EQ(bar->alpha(), 0.7);
   EXPECT_EQ(delivered(), Events{0});
@@ -309,9 +311,10 @@ TEST_F(TabBarModuleTest, DetachWhileConcealedShowsTheBarAgain) {
   addGroup(2);
   listen();
   ASSERT_TRUE(call("setConcealed", {true, 0.0}).ok);
+  env.mainQueue().runUntilIdle();
   bar->setAlpha(1);
-  bar->setAccessibilityElementsHidden(true);
   ASSERT_EQ(bar->alpha(), 0);
+  ASSERT_TRUE(bar->accessibilityElementsHidden());
 
   stopListening();
   EXPECT_EQ(bar->alpha(), 1);

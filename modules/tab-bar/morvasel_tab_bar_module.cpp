@@ -55,10 +55,4 @@ framework::Definition MorvaselTabBarModule::definition() {
       .build();
 }
 
-bool MorvaselTabBarModule::setConcealed(bool hide, double durationMs) {
-  concealed = hide;
-  concealRetries = 0;
-  return applyConcealment(durationMs);
-}
-
 }  // namespace tabbar

@@ -78,9 +78,6 @@ TEST_F(TabBarModuleTest, UnbuiltComponentsAnswerWithTheirFailureValue) {
   };
   const Case syncCases[] = {
       {"fadeInOverlay", {"file:///icon.png", 25.0, 400.0}, framework::Value(0)},
-      {"rearmMinimize", {}, framework::Value(false)},
-      {"parkMinimize", {}, framework::Value(false)},
-      {"setConcealed", {false, 250.0}, framework::Value(false)},
   };
   for (const auto& c : syncCases) {
     SCOPED_TRACE(c.function);

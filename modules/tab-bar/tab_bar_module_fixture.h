@@ -25,6 +25,15 @@ class MorvaselTabBarModuleTestPeer {
  public:
   static void setAnimatingAlpha(MorvaselTabBarModule& module, bool value) { module.animatingAlpha = value; }
   static bool concealed(const MorvaselTabBarModule& module) { return module.concealed; }
+  static bool animatingAlpha(const MorvaselTabBarModule& module) { return module.animatingAlpha; }
+  static std::int64_t concealRetries(const MorvaselTabBarModule& module) { return module.concealRetries; }
+  static std::shared_ptr<ui::ViewController> parkedOwner(const MorvaselTabBarModule& module) {
+    return module.parkedOwner.lock();
+  }
+  static std::shared_ptr<ui::ScrollView> parkedScrollView(const MorvaselTabBarModule& module) {
+    return module.parkedScrollView.lock();
+  }
+  static bool parkMinimize(MorvaselTabBarModule& module) { return module.parkMinimize(); }
   static std::size_t fadeInCount(const MorvaselTabBarModule& module) { return module.fadeIns.size(); }
   static std::shared_ptr<const ui::Image> loadLocalImage(const std::string& uri) {
     return MorvaselTabBarModule::loadLocalImage(uri);

@@ -35,6 +35,8 @@ MainQueue& MainQueue::main() {
   return *queue;
 }
 
+bool MainQueue::exists() { return currentMain.load() != nullptr; }
+
 bool MainQueue::isMainThread() {
   MainQueue* queue = currentMain.load();
   return queue && queue->thread_ == std::this_thread::get_id();
@@ -186,7 +188,14 @@ void MainQueue::stop() {
   changed_.notify_all();
 }
 
-bool MainQueue::hasPendingWork() const { return nextDueTime() != std::numeric_limits<double>::infinity(); }
+bool MainQueue::hasPendingWork() const {
+  return expected_->load(std::memory_order_acquire) > 0 || nextDueTime() != std::numeric_limits<double>::infinity();
+}
+
+std::shared_ptr<void> MainQueue::expectWork() {
+  expected_->fetch_add(1, std::memory_order_acq_rel);
+  return std::shared_ptr<void>(nullptr, [expected = expected_](void*) { expected->fetch_sub(1, std::memory_order_acq_rel); });
+}
 
 double MainQueue::nextDueTime() const {
   std::lock_guard lock(mutex_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <future>
@@ -33,6 +34,8 @@ class MainQueue : public Executor {
   // The main queue of the current environment.
   static MainQueue& main();
   static bool isMainThread();
+  // Whether a main queue exists (a platform is set up).
+  static bool exists();
 
   void async(Task task) override;
   // A negative or NaN delay counts as none; an infinite one never comes due.
@@ -57,8 +60,11 @@ class MainQueue : public Executor {
   // Serves the queue on the main thread until stop() is called (from any thread).
   void run();
   void stop();
-  // Whether anything is queued or scheduled, due or not; a cancelled work item is not.
+  // Whether anything is queued or scheduled, due or not, or expected; a cancelled work item is not.
   bool hasPendingWork() const;
+  // Work under way on another thread that will come back to this queue (a file being read, say):
+  // the queue counts as having pending work while the returned token is held. Any thread.
+  [[nodiscard]] std::shared_ptr<void> expectWork();
   // Time of the earliest scheduled task that is not a cancelled work item, or infinity.
   double nextDueTime() const;
 
@@ -93,6 +99,8 @@ class MainQueue : public Executor {
   double manualNow_ = 0;
   bool stopped_ = false;
   std::uint64_t wakes_ = 0;
+  // Shared with the tokens, which may outlive the queue.
+  std::shared_ptr<std::atomic<std::int64_t>> expected_ = std::make_shared<std::atomic<std::int64_t>>(0);
 };
 
 }  // namespace dispatch

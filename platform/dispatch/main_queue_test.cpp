@@ -77,6 +77,17 @@ TEST_F(MainQueueTest, CancelledWorkItemIsNoPendingWork) {
   EXPECT_DOUBLE_EQ(queue.nextDueTime(), 20);
 }
 
+TEST_F(MainQueueTest, ExpectedWorkIsPendingUntilItsTokenGoesEvenFromAnotherThread) {
+  auto first = queue.expectWork();
+  auto second = queue.expectWork();
+  EXPECT_TRUE(queue.hasPendingWork());
+  first.reset();
+  EXPECT_TRUE(queue.hasPendingWork());
+  std::thread([token = std::move(second)]() mutable { token.reset(); }).join();
+  EXPECT_FALSE(queue.hasPendingWork());
+  EXPECT_EQ(queue.nextDueTime(), std::numeric_limits<double>::infinity());  // nothing is scheduled
+}
+
 TEST_F(MainQueueTest, OddDelays) {
   queue.asyncAfter(-3, record("negative"));
   queue.asyncAfter(std::nan(""), record("nan"));

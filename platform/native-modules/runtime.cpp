@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "platform/dispatch/main_queue.h"
+#include "platform/native-modules/live_runtimes.h"
 
 namespace framework {
 
@@ -97,6 +98,7 @@ const std::vector<std::size_t>& ModuleRegistry::modulesDeclaring(std::string_vie
 std::shared_ptr<Runtime> Runtime::create(std::vector<ModuleEntry> entries, RuntimeOptions options) {
   auto runtime = std::make_shared<Runtime>(Private{}, std::vector<ModuleEntry>{}, std::move(options));
   runtime->initialise(std::move(entries));
+  LiveRuntimes::shared().add(runtime);
   return runtime;
 }
 

@@ -1,6 +1,5 @@
 #include "platform/pag/file_loader.h"
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/shared_instances.h"
+#include "platform/dispatch/main_queue.h"
 #include "platform/dispatch/serial_queue.h"
 
 namespace pag {
@@ -19,18 +19,17 @@ constexpr std::uintmax_t kMaximumFileSize = 256u << 20;
 
 class ThreadFileLoader : public FileLoader {
  public:
+  // The main queue expects the load's result until the completion has run (and queued its hop
+  // there), so that a headless application does not end while a file is being read.
   void loadAsync(std::string path, Completion completion) override {
-    ++inFlight_;
-    queue_.async([this, path = std::move(path), completion = std::move(completion)] {
+    auto expected = dispatch::MainQueue::exists() ? dispatch::MainQueue::main().expectWork() : nullptr;
+    queue_.async([path = std::move(path), completion = std::move(completion), expected]() mutable {
       completion(readFileAtPath(path));
-      --inFlight_;  // after the completion has queued whatever it hands on
+      expected.reset();
     });
   }
-  std::size_t loadsInFlight() const override { return inFlight_.load(); }
 
  private:
-  std::atomic<std::size_t> inFlight_{0};
-  // Last, so that it goes first: loads still queued finish while the counter is there.
   dispatch::SerialQueue queue_{"pag.file-loader", dispatch::Priority::Utility};
 };
 
@@ -57,8 +56,6 @@ class LoaderSlot {
 void loadFileAsync(std::string path, FileLoader::Completion completion) {
   platform::SharedInstances::get<LoaderSlot>().get()->loadAsync(std::move(path), std::move(completion));
 }
-
-std::size_t loadsInFlight() { return platform::SharedInstances::get<LoaderSlot>().get()->loadsInFlight(); }
 
 void setFileLoader(std::shared_ptr<FileLoader> loader) {
   platform::SharedInstances::get<LoaderSlot>().set(std::move(loader));

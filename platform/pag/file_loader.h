@@ -4,7 +4,6 @@
 // runs the completion there; a test installs a loader of its own to decide when, and in which order,
 // completions come. Either way the caller is never blocked and must hop to its own thread itself.
 
-#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,16 +19,10 @@ class FileLoader {
 
   virtual ~FileLoader() = default;
   virtual void loadAsync(std::string path, Completion completion) = 0;
-  // Loads started whose completion has not yet returned.
-  virtual std::size_t loadsInFlight() const { return 0; }
 };
 
 // Starts loading a file with the current environment's loader.
 void loadFileAsync(std::string path, FileLoader::Completion completion);
-
-// The current environment's loads in flight, for whoever must not take the application for idle
-// while a load is still to hand its result to the main queue. Any thread.
-std::size_t loadsInFlight();
 
 // Replaces the current environment's loader (tests); the environment's end releases it.
 void setFileLoader(std::shared_ptr<FileLoader> loader);

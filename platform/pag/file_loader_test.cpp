@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include <unistd.h>
@@ -52,6 +53,21 @@ TEST_F(FileLoaderTest, LoadsOnAThreadOfItsOwn) {
     EXPECT_EQ(loaded->duration(), fixture.durationUs);
     EXPECT_EQ(loaded->frameRate(), fixture.frameRate);
   }
+}
+
+// A headless application must not end while a file is being read: the main queue expects the load
+// until its completion has run.
+TEST_F(FileLoaderTest, ALoadInFlightIsPendingMainQueueWork) {
+  std::promise<void> gate;
+  std::shared_future<void> opened = gate.get_future().share();
+  std::atomic<bool> done = false;
+  loadFileAsync("/no/such/file.pag", [&, opened](std::shared_ptr<File>) {
+    opened.wait();
+    done = true;
+  });
+  EXPECT_TRUE(env.mainQueue().hasPendingWork());
+  gate.set_value();
+  ASSERT_TRUE(env.mainQueue().runUntil([&] { return done.load() && !env.mainQueue().hasPendingWork(); }));
 }
 
 TEST_F(FileLoaderTest, AFailedLoadCompletesWithNone) {

@@ -8,6 +8,7 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/metrics/metric_manager.h"
 #include "platform/metrics/metric_payload_json.h"
+#include "platform/native-modules/live_runtimes.h"
 #include "platform/runtime/linking_service.h"
 #include "platform/runtime/script_failures.h"
 #include "platform/ui/application_notifications.h"
@@ -100,7 +101,10 @@ void ApplicationLoop::deliverMetricPayload(const std::string& file) {
 
 void ApplicationLoop::checkIdle() {
   if (terminated_) return;
-  if (!queue_.hasPendingWork() || ScriptFailures::shared().count() > 0) {
+  // The JavaScript side first: work it still has in hand may queue more on the main queue, and
+  // nothing else gives it new work while this check runs on the main thread.
+  const bool jsSideIdle = framework::LiveRuntimes::shared().allIdle();
+  if ((jsSideIdle && !queue_.hasPendingWork()) || ScriptFailures::shared().count() > 0) {
     terminate();
     return;
   }

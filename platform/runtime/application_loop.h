@@ -3,7 +3,8 @@
 // The operating system's application loop around one application delegate: launch, activation,
 // the incoming URLs and activities that the options name, and the orderly end (will resign
 // active, did enter background, will terminate) when a termination signal comes or, headless,
-// once nothing is left to do or the run-for time is over. Main thread; terminate() is queued
+// once nothing is left to do (on the main queue, and for the JavaScript side on its thread and the
+// framework's queues) or the run-for time is over. Main thread; terminate() is queued
 // there from the signal thread.
 
 #include <memory>

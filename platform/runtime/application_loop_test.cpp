@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/environment/environment.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/metrics/metric_manager.h"
+#include "platform/native-modules/runtime.h"
 #include "platform/ui/application_notifications.h"
 
 namespace runtime {
@@ -151,6 +153,25 @@ TEST_F(ApplicationLoopTest, HeadlessLoopWaitsForWorkThatIsStillScheduled) {
   EXPECT_FALSE(loop->hasTerminated());
   queue_.advanceBy(0.2);
   EXPECT_TRUE(ran);
+  EXPECT_TRUE(loop->hasTerminated());
+}
+
+// The JS side may be busy with nothing queued on the main queue (a task on its thread, awaiting an
+// asynchronous function): the loop waits for it.
+TEST_F(ApplicationLoopTest, HeadlessLoopWaitsWhileTheJsSideIsBusy) {
+  ApplicationOptions options;
+  options.headless = true;
+  auto loop = makeLoop(options);
+  auto runtime = framework::Runtime::create({});
+  std::promise<void> gate;
+  std::shared_future<void> opened = gate.get_future().share();
+  runtime->jsThread().async([opened] { opened.wait(); });
+
+  queue_.advanceBy(1.0);
+  EXPECT_FALSE(loop->hasTerminated());
+  gate.set_value();
+  queue_.runUntil([&] { return runtime->isIdle(); });
+  queue_.advanceBy(0.1);
   EXPECT_TRUE(loop->hasTerminated());
 }
 

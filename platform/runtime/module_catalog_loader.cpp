@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/base/class_registry.h"
+#include "platform/native-modules/module_registration.h"
 
 namespace runtime {
 
@@ -22,6 +23,8 @@ std::shared_ptr<framework::Runtime> createModuleRuntime(framework::RuntimeOption
   if (auto catalog = findModuleCatalog()) options.codeSignEntitlements = catalog->codeSignEntitlements();
   std::vector<framework::ModuleEntry> entries;
   if (auto catalog = findModuleCatalog()) entries = catalog->moduleClasses();
+  // Then the modules that the linked libraries register themselves.
+  for (auto& entry : framework::SelfRegisteredModules::entries()) entries.push_back(std::move(entry));
   return framework::Runtime::create(std::move(entries), std::move(options));
 }
 

@@ -5,7 +5,8 @@
 // - before the application loop starts, on the main thread: the catalog's subscribers, in order,
 //   after the framework's own wrapper, then one instance of each handler entry's class;
 // - when the module context is made: the code-signing entitlements, kept in it;
-// - once the JavaScript engine is up: one instance of each module class, in catalog order.
+// - once the JavaScript engine is up: one instance of each module class, in catalog order, then
+//   one of each module that a linked library registered itself (module_registration.h).
 
 #include <memory>
 
@@ -22,7 +23,8 @@ std::shared_ptr<framework::ModuleCatalogBase> findModuleCatalog();
 // False when the application registers no catalog (then only the wrapper is registered).
 bool loadModuleCatalog(framework::SubscriberRegistry& registry);
 
-// The framework's runtime with the catalog's modules (none without a catalog).
+// The framework's runtime with the catalog's modules (none without a catalog), then the
+// self-registered ones.
 std::shared_ptr<framework::Runtime> createModuleRuntime(framework::RuntimeOptions options = {});
 
 }  // namespace runtime

@@ -4,6 +4,7 @@
 
 #include "platform/base/shared_instances.h"
 #include "platform/dispatch/main_queue.h"
+#include "platform/ui/main_thread.h"
 
 namespace ui {
 
@@ -15,6 +16,7 @@ void animate(double duration, std::function<void()> animations, std::function<vo
 
 void animate(double duration, double delay, unsigned options, std::function<void()> animations,
              std::function<void(bool)> completion) {
+  requireMainThread("ui::animate");
   AnimationLog::shared().add({duration, delay, options, static_cast<bool>(completion)});
   if (animations) animations();
   if (!completion) return;

@@ -3,14 +3,31 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ui/main_thread.h"
 #include "platform/ui/view.h"
 
 namespace ui {
 
+// A scroll view: its content offset, observable like the platform's (every set notifies).
+// Main thread only, like every view.
 class ScrollView : public View {
  public:
   using View::View;
   std::string_view className() const override { return "UIScrollView"; }
+
+  Point contentOffset() const { return contentOffset_.ref(); }
+  void setContentOffset(Point offset) {
+    requireMainThread("ui::ScrollView::setContentOffset");
+    contentOffset_.set(offset);
+  }
+  foundation::Observation observeContentOffset(foundation::ObservingOptions options,
+                                               ViewProperty<Point>::Callback callback) {
+    requireMainThread("ui::ScrollView::observeContentOffset");
+    return contentOffset_.observe(options, std::move(callback));
+  }
+
+ private:
+  ViewProperty<Point> contentOffset_;
 };
 
 }  // namespace ui

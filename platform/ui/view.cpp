@@ -4,6 +4,7 @@
 
 #include "platform/ui/layout_constraint.h"
 #include "platform/ui/layout_pass.h"
+#include "platform/ui/main_thread.h"
 #include "platform/ui/window.h"
 
 namespace ui {
@@ -17,11 +18,13 @@ View::Observers& View::observers() {
 
 // Every set notifies, also of an unchanged value.
 void View::setHidden(bool hidden) {
+  requireMainThread("ui::View::setHidden");
   hidden_ = hidden;
   if (observers_) observers_->hidden.notify(hidden);
 }
 
 void View::setAlpha(double alpha) {
+  requireMainThread("ui::View::setAlpha");
   alpha_ = alpha;
   if (observers_) observers_->alpha.notify(alpha);
 }
@@ -33,20 +36,24 @@ void View::setWindow(const std::shared_ptr<Window>& window) {
 
 foundation::Observation View::observeHidden(foundation::ObservingOptions options,
                                             ViewObservers<bool>::Callback callback) {
+  requireMainThread("ui::View::observeHidden");
   return observers().hidden.add(options, std::move(callback), hidden_);
 }
 
 foundation::Observation View::observeAlpha(foundation::ObservingOptions options,
                                            ViewObservers<double>::Callback callback) {
+  requireMainThread("ui::View::observeAlpha");
   return observers().alpha.add(options, std::move(callback), alpha_);
 }
 
 foundation::Observation View::observeWindow(foundation::ObservingOptions options,
                                             ViewObservers<std::weak_ptr<Window>>::Callback callback) {
+  requireMainThread("ui::View::observeWindow");
   return observers().window.add(options, std::move(callback), window_);
 }
 
 void View::setFrame(Rect frame) {
+  requireMainThread("ui::View::setFrame");
   const Size oldSize = frame_.size;
   frame_ = frame;
   if (oldSize != frame.size) {
@@ -87,6 +94,7 @@ void View::detachFromSuperview() {
 }
 
 void View::addSubview(const std::shared_ptr<View>& view) {
+  requireMainThread("ui::View::addSubview");
   if (!view || view.get() == this || isDescendantOf(*view)) return;
   auto previousWindow = view->window();
   view->detachFromSuperview();
@@ -101,6 +109,7 @@ void View::addSubview(const std::shared_ptr<View>& view) {
 }
 
 void View::removeFromSuperview() {
+  requireMainThread("ui::View::removeFromSuperview");
   if (superview_.expired()) return;
   auto self = shared_from_this();  // the superview may have been the last owner
   const bool hadWindow = static_cast<bool>(window());
@@ -125,6 +134,7 @@ void View::setWindowOfTree(const std::shared_ptr<Window>& window, std::vector<st
 }
 
 void View::setNeedsLayout() {
+  requireMainThread("ui::View::setNeedsLayout");
   needsLayout_ = true;
   if (window()) {
     if (auto self = weak_from_this().lock()) LayoutPass::shared().schedule(self);
@@ -132,6 +142,7 @@ void View::setNeedsLayout() {
 }
 
 void View::layoutIfNeeded() {
+  requireMainThread("ui::View::layoutIfNeeded");
   if (!needsLayout_) return;
   needsLayout_ = false;
   LayoutConstraint::applyConstraints(*this);

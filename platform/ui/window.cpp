@@ -1,5 +1,7 @@
 #include "platform/ui/window.h"
 
+#include "platform/ui/application.h"
+#include "platform/ui/main_thread.h"
 #include "platform/ui/scene.h"
 #include "platform/ui/view_controller.h"
 
@@ -12,6 +14,7 @@ std::shared_ptr<Window> Window::window() const {
 }
 
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
+  requireMainThread("ui::Window::setRootViewController");
   if (rootViewController_ && rootViewController_->isViewLoaded()) rootViewController_->view()->removeFromSuperview();
   rootViewController_ = std::move(controller);
   if (!rootViewController_) return;
@@ -22,10 +25,29 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
 }
 
 void Window::setWindowScene(const std::shared_ptr<WindowScene>& scene) {
+  requireMainThread("ui::Window::setWindowScene");
   auto self = std::static_pointer_cast<Window>(shared_from_this());
   if (auto old = windowScene_.lock()) old->removeWindow(self);
   windowScene_ = scene;
   if (scene) scene->addWindow(self);
+}
+
+void Window::makeKeyAndVisible() {
+  requireMainThread("ui::Window::makeKeyAndVisible");
+  auto& application = Application::shared();
+  if (!windowScene()) {
+    std::shared_ptr<WindowScene> scene;
+    for (const auto& connected : application.connectedScenes()) {
+      if ((scene = std::dynamic_pointer_cast<WindowScene>(connected))) break;
+    }
+    if (!scene) {
+      scene = std::make_shared<WindowScene>();
+      application.connectScene(scene);
+    }
+    setWindowScene(scene);
+  }
+  setHidden(false);
+  application.setKeyWindow(std::static_pointer_cast<Window>(shared_from_this()));
 }
 
 }  // namespace ui

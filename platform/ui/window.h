@@ -29,7 +29,10 @@ class Window : public View {
   // Moves the window into a scene's window list (last), out of its previous scene's.
   void setWindowScene(const std::shared_ptr<WindowScene>& scene);
 
-  void makeKeyAndVisible() { setHidden(false); }
+  // Shows the window and makes it the application's key window. A window that belongs to no scene
+  // joins the application's first window scene, made and connected when there is none, as the
+  // platform does for an application that configures no scenes of its own.
+  void makeKeyAndVisible();
 
  private:
   double windowLevel_ = 0;

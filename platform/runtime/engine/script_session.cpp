@@ -7,7 +7,6 @@
 #include "platform/dispatch/main_queue.h"
 #include "platform/foundation/data_container.h"
 #include "platform/foundation/url.h"
-#include "platform/pag/file_loader.h"
 
 namespace engine {
 
@@ -68,8 +67,7 @@ void ScriptSession::start(std::string source, std::string fileName, std::string 
 bool ScriptSession::isBusy() const {
   if (!state_->queued.load(std::memory_order_acquire)) return false;
   if (!state_->finished.load(std::memory_order_acquire)) return true;
-  // A PAG file still loading will hand its result to the main queue and on to the JS side.
-  return !runtime_->isIdle() || state_->pendingCalls->load(std::memory_order_acquire) > 0 || pag::loadsInFlight() > 0;
+  return !runtime_->isIdle() || state_->pendingCalls->load(std::memory_order_acquire) > 0;
 }
 
 void ScriptSession::checkWhileBusy() {

@@ -36,8 +36,7 @@ class ScriptSession : public std::enable_shared_from_this<ScriptSession> {
   // traces and `morvasel.bundleURL`), then the component. A bundle that throws, or registers no such component, is reported and failed.
   void start(std::string source, std::string fileName, std::string component, framework::Record initialProps);
 
-  // The JS side or the framework has work queued or running, a native call is outstanding, or a PAG
-  // file is loading. Any thread.
+  // Any thread.
   bool isBusy() const;
   // The bundle did not start, or an uncaught error was reported since.
   bool hasFailed() const { return state_->failures.load(std::memory_order_acquire) > 0; }
