@@ -116,7 +116,18 @@ struct Converter<float> {
   static TypeInfo type() { return {TypeKind::Float, "number", {}}; }
   static bool fromJs(const Value& value, float& out, ConversionFailure& failure) {
     if (!value.isNumber()) return detail::fail(failure, "number", value);
-    out = static_cast<float>(value.asNumber());
+    // Rounded to the nearest float, as Math.fround does: a double beyond the float range becomes
+    // an infinity (a plain cast of it is undefined behaviour). The bound is FLT_MAX plus half its
+    // last place, from which rounding goes up.
+    const double number = value.asNumber();
+    constexpr double kRoundsToInfinity = 0x1.ffffffp127;
+    if (number >= kRoundsToInfinity) {
+      out = std::numeric_limits<float>::infinity();
+    } else if (number <= -kRoundsToInfinity) {
+      out = -std::numeric_limits<float>::infinity();
+    } else {
+      out = static_cast<float>(number);
+    }
     return true;
   }
   // Widened exactly: 0.9f reaches JS as the double nearest to the float, not as 0.9.

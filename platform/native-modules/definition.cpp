@@ -200,6 +200,17 @@ DefinitionBuilder& DefinitionBuilder::onStopObserving(std::string event, std::fu
 }
 
 DefinitionBuilder& DefinitionBuilder::addFunction(ComponentKind kind, std::shared_ptr<FunctionDefinition> definition) {
+  // The list forms run the source forms over an ArraySource, so both convert alike.
+  if (definition->invokeFromSource) {
+    definition->invokeSync = [invoke = definition->invokeFromSource](const Array& args, ArgumentError& error) {
+      return invoke(ArraySource(args), error);
+    };
+  }
+  if (definition->bindFromSource) {
+    definition->bindAsync = [bind = definition->bindFromSource](const Array& args, ArgumentError& error) {
+      return bind(ArraySource(args), error);
+    };
+  }
   Component component;
   component.kind = kind;
   component.function = definition;

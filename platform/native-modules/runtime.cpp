@@ -192,41 +192,85 @@ CallResult Runtime::callSync(std::string_view module, std::string_view function,
     return CallResult::failure(kErrorFunctionNotFound,
                                holder->name + " has no synchronous function " + std::string(function));
   }
+  return callSync(FunctionHandle{holder, definition}, ArraySource(args));
+}
+
+FunctionHandle Runtime::resolveFunction(std::string_view module, std::string_view function) const {
+  const ModuleRegistry::Holder* holder = registry_->find(module);
+  if (!holder) return {};
+  const FunctionDefinition* definition = holder->definition.findFunction(function);
+  return definition ? FunctionHandle{holder, definition} : FunctionHandle{};
+}
+
+CallResult Runtime::callSync(const FunctionHandle& function, const ArgumentSource& args) {
+  const FunctionDefinition& definition = *function.function;
   try {
     ArgumentError error;
-    std::optional<Value> result = definition->invokeSync(args, error);
-    if (!result) return argumentFailure(holder->name, *definition, error);
+    std::optional<Value> result = definition.invokeFromSource(args, error);
+    if (!result) {
+      if (error.kind == ArgumentError::Kind::Abandoned) {
+        return CallResult::failure(kErrorArgumentAbandoned, function.module->name + "." + definition.name +
+                                                                 ": an argument cannot cross to native code");
+      }
+      return argumentFailure(function.module->name, definition, error);
+    }
     return CallResult::success(std::move(*result));
   } catch (...) {
-    return CallResult::failure(kErrorException, holder->name + "." + definition->name + ": " +
+    return CallResult::failure(kErrorException, function.module->name + "." + definition.name + ": " +
                                                     exceptionText(std::current_exception()));
   }
 }
 
+void Runtime::settleOnJs(std::function<void(CallResult)> settled, CallResult result) {
+  jsThread_->async([settled = std::move(settled), result = std::move(result)]() mutable {
+    if (settled) settled(std::move(result));
+  });
+}
+
 void Runtime::callAsync(std::string_view module, std::string_view function, const Array& args,
                         std::function<void(CallResult)> settled) {
+  const ModuleRegistry::Holder* holder = registry_->find(module);
+  if (!holder) {
+    return settleOnJs(std::move(settled),
+                      CallResult::failure(kErrorModuleNotFound, "no module named " + std::string(module)));
+  }
+  const FunctionDefinition* definition = holder->definition.findFunction(function);
+  if (!definition || !definition->isAsync) {
+    return settleOnJs(std::move(settled),
+                      CallResult::failure(kErrorFunctionNotFound,
+                                          holder->name + " has no asynchronous function " + std::string(function)));
+  }
+  callAsync(FunctionHandle{holder, definition}, ArraySource(args), std::move(settled));
+}
+
+bool Runtime::callAsync(const FunctionHandle& function, const ArgumentSource& args,
+                        std::function<void(CallResult)> settled) {
+  const FunctionDefinition& definition = *function.function;
+  ArgumentError error;
+  std::optional<BoundAsyncCall> bound = definition.bindFromSource(args, error);
+  if (!bound) {
+    if (error.kind == ArgumentError::Kind::Abandoned) return false;
+    settleOnJs(std::move(settled), argumentFailure(function.module->name, definition, error));
+    return true;
+  }
+  runAsync(*function.module, definition, std::move(*bound), std::move(settled));
+  return true;
+}
+
+void Runtime::runAsync(const ModuleRegistry::Holder& holder, const FunctionDefinition& definition,
+                       BoundAsyncCall call, std::function<void(CallResult)> settled) {
+  // The settlement crosses back to the JS thread, which may be gone by then (the runtime going).
   auto deliver = std::make_shared<std::function<void(CallResult)>>(std::move(settled));
   std::weak_ptr<JsThread> jsThread = jsThread_;
-  auto settleOnJs = [jsThread, deliver](CallResult result) {
+  auto settle = [jsThread, deliver](CallResult result) {
     if (auto thread = jsThread.lock()) {
       thread->async([deliver, result = std::move(result)]() mutable {
         if (*deliver) (*deliver)(std::move(result));
       });
     }
   };
-  const ModuleRegistry::Holder* holder = registry_->find(module);
-  if (!holder) return settleOnJs(CallResult::failure(kErrorModuleNotFound, "no module named " + std::string(module)));
-  const FunctionDefinition* definition = holder->definition.findFunction(function);
-  if (!definition || !definition->isAsync) {
-    return settleOnJs(CallResult::failure(kErrorFunctionNotFound,
-                                          holder->name + " has no asynchronous function " + std::string(function)));
-  }
-  ArgumentError error;
-  std::optional<BoundAsyncCall> bound = definition->bindAsync(args, error);
-  if (!bound) return settleOnJs(argumentFailure(holder->name, *definition, error));
-
-  auto promise = std::make_shared<Promise>(settleOnJs);
-  auto run = [call = std::move(*bound), promise, label = holder->name + "." + definition->name] {
+  auto promise = std::make_shared<Promise>(std::move(settle));
+  auto run = [call = std::move(call), promise, label = holder.name + "." + definition.name] {
     try {
       call(std::move(*promise));
     } catch (...) {
@@ -235,12 +279,12 @@ void Runtime::callAsync(std::string_view module, std::string_view function, cons
       promise->reject(kErrorException, label + ": " + exceptionText(std::current_exception()));
     }
   };
-  switch (definition->queue.kind) {
+  switch (definition.queue.kind) {
     case FunctionQueue::Kind::AsyncQueue: postToAsyncQueue(std::move(run)); break;
     case FunctionQueue::Kind::Main: postToMain(std::move(run)); break;
     case FunctionQueue::Kind::Custom:
-      if (definition->queue.executor) {
-        postTracked(*definition->queue.executor, std::move(run));
+      if (definition.queue.executor) {
+        postTracked(*definition.queue.executor, std::move(run));
       } else {
         postToAsyncQueue(std::move(run));
       }
