@@ -4,15 +4,26 @@
 
 namespace framework {
 
-ArgumentKind ArraySource::kind(std::size_t index) const {
-  if (index >= args_.size()) return ArgumentKind::Undefined;
-  const Value& value = args_[index];
-  if (value.isNumber()) return ArgumentKind::Number;
-  if (value.isString()) return ArgumentKind::String;
-  if (value.isBool()) return ArgumentKind::Bool;
-  if (value.isUndefined()) return ArgumentKind::Undefined;
-  if (value.isNull()) return ArgumentKind::Null;
-  return ArgumentKind::Other;
+bool ArraySource::readBool(std::size_t index, bool& out) const {
+  if (index >= args_.size() || !args_[index].isBool()) return false;
+  out = args_[index].asBool();
+  return true;
+}
+
+bool ArraySource::readNumber(std::size_t index, double& out) const {
+  if (index >= args_.size() || !args_[index].isNumber()) return false;
+  out = args_[index].asNumber();
+  return true;
+}
+
+bool ArraySource::readString(std::size_t index, std::string& out) const {
+  if (index >= args_.size() || !args_[index].isString()) return false;
+  out = args_[index].asString();
+  return true;
+}
+
+bool ArraySource::isNullish(std::size_t index) const {
+  return index >= args_.size() || args_[index].isUndefined() || args_[index].isNull();
 }
 
 const Value* ArraySource::valueAt(std::size_t index, Value& scratch) const {

@@ -14,19 +14,18 @@
 
 namespace framework {
 
-enum class ArgumentKind { Undefined, Null, Bool, Number, String, Other };
-
 class ArgumentSource {
  public:
   virtual ~ArgumentSource() = default;
 
   // How many arguments the caller passed; positions at or past it read as undefined.
   virtual std::size_t size() const = 0;
-  virtual ArgumentKind kind(std::size_t index) const = 0;
-  // Only for an argument of the matching kind.
-  virtual bool boolAt(std::size_t index) const = 0;
-  virtual double numberAt(std::size_t index) const = 0;
-  virtual void stringAt(std::size_t index, std::string& out) const = 0;
+  // Each reads the argument when it is of that kind and answers whether it was.
+  virtual bool readBool(std::size_t index, bool& out) const = 0;
+  virtual bool readNumber(std::size_t index, double& out) const = 0;
+  virtual bool readString(std::size_t index, std::string& out) const = 0;
+  // Undefined or null.
+  virtual bool isNullish(std::size_t index) const = 0;
   // Any argument as a framework value, built in `scratch` where the source must make one. Nothing
   // when the value cannot cross to native code: the source has then raised its own error, and the
   // call is abandoned.
@@ -41,10 +40,10 @@ class ArraySource final : public ArgumentSource {
   explicit ArraySource(const Array& args) : args_(args) {}
 
   std::size_t size() const override { return args_.size(); }
-  ArgumentKind kind(std::size_t index) const override;
-  bool boolAt(std::size_t index) const override { return args_[index].asBool(); }
-  double numberAt(std::size_t index) const override { return args_[index].asNumber(); }
-  void stringAt(std::size_t index, std::string& out) const override { out = args_[index].asString(); }
+  bool readBool(std::size_t index, bool& out) const override;
+  bool readNumber(std::size_t index, double& out) const override;
+  bool readString(std::size_t index, std::string& out) const override;
+  bool isNullish(std::size_t index) const override;
   const Value* valueAt(std::size_t index, Value& scratch) const override;
   std::string describe(std::size_t index) const override;
 
@@ -80,22 +79,23 @@ ArgumentConversion convertArgument(const ArgumentSource& source, std::size_t ind
   constexpr auto kConverted = ArgumentConversion::Converted;
   constexpr auto kRefused = ArgumentConversion::Refused;
   if constexpr (std::is_same_v<T, bool>) {
-    if (source.kind(index) != ArgumentKind::Bool) return detail::refuseArgument(source, index, "boolean", failure);
-    out = source.boolAt(index);
+    return source.readBool(index, out) ? kConverted : detail::refuseArgument(source, index, "boolean", failure);
+  } else if constexpr (std::is_same_v<T, double>) {
+    return source.readNumber(index, out) ? kConverted : detail::refuseArgument(source, index, "number", failure);
+  } else if constexpr (std::is_same_v<T, float>) {
+    double number = 0;
+    if (!source.readNumber(index, number)) return detail::refuseArgument(source, index, "number", failure);
+    out = detail::narrowToFloat(number);
     return kConverted;
-  } else if constexpr (std::is_same_v<T, double> || std::is_same_v<T, float>) {
-    if (source.kind(index) != ArgumentKind::Number) return detail::refuseArgument(source, index, "number", failure);
-    return Converter<T>::fromJs(Value(source.numberAt(index)), out, failure) ? kConverted : kRefused;
   } else if constexpr (std::is_integral_v<T>) {
-    if (source.kind(index) != ArgumentKind::Number) return detail::refuseArgument(source, index, "integer", failure);
-    return Converter<T>::fromJs(Value(source.numberAt(index)), out, failure) ? kConverted : kRefused;
+    double number = 0;
+    if (!source.readNumber(index, number)) return detail::refuseArgument(source, index, "integer", failure);
+    if (detail::integerFromNumber(number, out)) return kConverted;
+    return detail::refuseArgument(source, index, "integer", failure);
   } else if constexpr (std::is_same_v<T, std::string>) {
-    if (source.kind(index) != ArgumentKind::String) return detail::refuseArgument(source, index, "string", failure);
-    source.stringAt(index, out);
-    return kConverted;
+    return source.readString(index, out) ? kConverted : detail::refuseArgument(source, index, "string", failure);
   } else if constexpr (detail::IsOptionalArgument<T>::value) {
-    const ArgumentKind kind = source.kind(index);
-    if (kind == ArgumentKind::Undefined || kind == ArgumentKind::Null) {
+    if (source.isNullish(index)) {
       out.reset();
       return kConverted;
     }

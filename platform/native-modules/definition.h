@@ -66,8 +66,9 @@ struct FunctionQueue {
 
 // Converts the JS arguments and runs a synchronous body; nothing when the arguments were refused.
 using SyncInvoker = std::function<std::optional<Value>(const Array& args, ArgumentError& error)>;
-// The same, reading the arguments where their caller holds them.
-using SourceSyncInvoker = std::function<std::optional<Value>(const ArgumentSource& args, ArgumentError& error)>;
+// The same, reading the arguments where their caller holds them and writing the result in place;
+// false when the arguments were refused.
+using SourceSyncInvoker = std::function<bool(const ArgumentSource& args, Value& result, ArgumentError& error)>;
 // Runs an asynchronous body with its converted arguments; it settles the promise, or the framework
 // does with the body's result.
 using BoundAsyncCall = std::function<void(Promise promise)>;
@@ -212,15 +213,16 @@ Value resultToJs(R&& result) {
 
 template <class F, class Result, class... A>
 SourceSyncInvoker makeSyncInvoker(F body, std::tuple<A...>*) {
-  return [body = std::move(body)](const ArgumentSource& args, ArgumentError& error) mutable -> std::optional<Value> {
+  return [body = std::move(body)](const ArgumentSource& args, Value& result, ArgumentError& error) mutable {
     std::tuple<Declared<A>...> converted;
-    if (!convertArguments<A...>(args, converted, error)) return std::nullopt;
+    if (!convertArguments<A...>(args, converted, error)) return false;
     if constexpr (std::is_void_v<Result>) {
       std::apply(body, std::move(converted));
-      return Value();
+      result = Value();
     } else {
-      return toJs(std::apply(body, std::move(converted)));
+      result = toJs(std::apply(body, std::move(converted)));
     }
+    return true;
   };
 }
 

@@ -204,21 +204,23 @@ FunctionHandle Runtime::resolveFunction(std::string_view module, std::string_vie
 
 CallResult Runtime::callSync(const FunctionHandle& function, const ArgumentSource& args) {
   const FunctionDefinition& definition = *function.function;
+  // Made in place and returned as it is: the common path moves no value.
+  CallResult result;
   try {
     ArgumentError error;
-    std::optional<Value> result = definition.invokeFromSource(args, error);
-    if (!result) {
+    if (!definition.invokeFromSource(args, result.value, error)) {
       if (error.kind == ArgumentError::Kind::Abandoned) {
-        return CallResult::failure(kErrorArgumentAbandoned, function.module->name + "." + definition.name +
-                                                                 ": an argument cannot cross to native code");
+        result = CallResult::failure(kErrorArgumentAbandoned, function.module->name + "." + definition.name +
+                                                                   ": an argument cannot cross to native code");
+      } else {
+        result = argumentFailure(function.module->name, definition, error);
       }
-      return argumentFailure(function.module->name, definition, error);
     }
-    return CallResult::success(std::move(*result));
   } catch (...) {
-    return CallResult::failure(kErrorException, function.module->name + "." + definition.name + ": " +
-                                                    exceptionText(std::current_exception()));
+    result = CallResult::failure(kErrorException, function.module->name + "." + definition.name + ": " +
+                                                      exceptionText(std::current_exception()));
   }
+  return result;
 }
 
 void Runtime::settleOnJs(std::function<void(CallResult)> settled, CallResult result) {

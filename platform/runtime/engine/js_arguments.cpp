@@ -20,23 +20,28 @@ void utf8Into(v8::Isolate* isolate, v8::Local<v8::String> text, std::string& out
   }
 }
 
-framework::ArgumentKind JsArguments::kind(std::size_t index) const {
+bool JsArguments::readBool(std::size_t index, bool& out) const {
   const v8::Local<v8::Value> value = at(index);
-  if (value->IsNumber()) return framework::ArgumentKind::Number;
-  if (value->IsString()) return framework::ArgumentKind::String;
-  if (value->IsBoolean()) return framework::ArgumentKind::Bool;
-  if (value->IsUndefined()) return framework::ArgumentKind::Undefined;
-  if (value->IsNull()) return framework::ArgumentKind::Null;
-  return framework::ArgumentKind::Other;
+  if (!value->IsBoolean()) return false;
+  out = value->IsTrue();
+  return true;
 }
 
-bool JsArguments::boolAt(std::size_t index) const { return at(index)->IsTrue(); }
-
-double JsArguments::numberAt(std::size_t index) const { return at(index).As<v8::Number>()->Value(); }
-
-void JsArguments::stringAt(std::size_t index, std::string& out) const {
-  utf8Into(info_.GetIsolate(), at(index).As<v8::String>(), out);
+bool JsArguments::readNumber(std::size_t index, double& out) const {
+  const v8::Local<v8::Value> value = at(index);
+  if (!value->IsNumber()) return false;
+  out = value.As<v8::Number>()->Value();
+  return true;
 }
+
+bool JsArguments::readString(std::size_t index, std::string& out) const {
+  const v8::Local<v8::Value> value = at(index);
+  if (!value->IsString()) return false;
+  utf8Into(info_.GetIsolate(), value.As<v8::String>(), out);
+  return true;
+}
+
+bool JsArguments::isNullish(std::size_t index) const { return at(index)->IsNullOrUndefined(); }
 
 const framework::Value* JsArguments::valueAt(std::size_t index, framework::Value& scratch) const {
   auto value = fromJs(info_.GetIsolate()->GetCurrentContext(), at(index));

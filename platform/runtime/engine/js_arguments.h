@@ -17,10 +17,10 @@ class JsArguments final : public framework::ArgumentSource {
   explicit JsArguments(const v8::FunctionCallbackInfo<v8::Value>& info) : info_(info) {}
 
   std::size_t size() const override { return static_cast<std::size_t>(info_.Length()); }
-  framework::ArgumentKind kind(std::size_t index) const override;
-  bool boolAt(std::size_t index) const override;
-  double numberAt(std::size_t index) const override;
-  void stringAt(std::size_t index, std::string& out) const override;
+  bool readBool(std::size_t index, bool& out) const override;
+  bool readNumber(std::size_t index, double& out) const override;
+  bool readString(std::size_t index, std::string& out) const override;
+  bool isNullish(std::size_t index) const override;
   // Through fromJs (js_value.h): what cannot cross raises its TypeError, and the call is abandoned.
   const framework::Value* valueAt(std::size_t index, framework::Value& scratch) const override;
   std::string describe(std::size_t index) const override;

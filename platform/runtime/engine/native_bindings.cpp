@@ -1,5 +1,6 @@
 #include "platform/runtime/engine/native_bindings.h"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -95,7 +96,16 @@ std::optional<framework::Record> propsOf(v8::Local<v8::Context> context, v8::Loc
 // scope or looking up the context.
 void setResult(const v8::FunctionCallbackInfo<v8::Value>& info, const framework::Value& value) {
   const auto& storage = value.storage();
-  if (const double* number = std::get_if<double>(&storage)) return info.GetReturnValue().Set(*number);
+  if (const double* number = std::get_if<double>(&storage)) {
+    // A whole number in the small-integer range needs no heap number, and no call into the engine.
+    if (*number >= -1073741824.0 && *number < 1073741824.0) {
+      const auto whole = static_cast<std::int32_t>(*number);
+      if (static_cast<double>(whole) == *number && !(whole == 0 && std::signbit(*number))) {
+        return info.GetReturnValue().Set(whole);
+      }
+    }
+    return info.GetReturnValue().Set(*number);
+  }
   if (const bool* flag = std::get_if<bool>(&storage)) return info.GetReturnValue().Set(*flag);
   if (std::holds_alternative<framework::Undefined>(storage)) return;
   if (std::holds_alternative<framework::Null>(storage)) return info.GetReturnValue().SetNull();

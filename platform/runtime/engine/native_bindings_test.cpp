@@ -74,6 +74,10 @@ class ProbeModule : public framework::Module {
                                    {"ok", true}};
         })
         .function("twice", [](std::int64_t n) { return n * 2; })
+        .function("identity", [](double x) { return x; })
+        .function("shout", [](std::string text, std::optional<bool> twice) {
+          return twice.value_or(false) ? text + text + "!" : text + "!";
+        })
         .function("echo", [](framework::Value value) { return value; })
         .function("fail", []() -> bool { throw std::runtime_error("broken inside"); })
         .function("emit",
@@ -174,6 +178,19 @@ TEST_F(BindingsTest, SynchronousFunctionsReturnTheirValues) {
       "console.log(typeof probe.echoLater, typeof probe.addListener, Object.keys(morvasel.requireModule('Bare')));");
   EXPECT_THAT(out.lines(), ElementsAre("3.5 42 Probe true", R"({"name":"probe","list":[1,"two",null],"ok":true})",
                                        R"(function function ["name","ping","addListener"])"));
+}
+
+// Numbers, Booleans and strings cross without framework values in between; every number must come
+// back as itself, whichever way the result is made (small integer or heap number).
+TEST_F(BindingsTest, ScalarsCrossBothWaysUnchanged) {
+  run("const probe = morvasel.requireModule('Probe');\n"
+      "const numbers = [0, -0, 1, -1, 1.5, 2 ** 30 - 1, 2 ** 30, -(2 ** 30), -(2 ** 30) - 1, 2 ** 31, 2 ** 53 + 2,\n"
+      "                 1e300, -1e-300, Infinity, -Infinity, NaN];\n"
+      "console.log(numbers.filter(x => !Object.is(probe.identity(x), x)).length);\n"
+      "console.log(probe.shout('hi'), probe.shout('ü'.repeat(20), true).length, probe.shout('', null));\n"
+      "console.log(probe.shout('a\\uD800b') === 'a\\uFFFDb!');");
+  EXPECT_THAT(out.lines(), ElementsAre("0", "hi! 41 !", "true"));
+  EXPECT_THAT(errors.lines(), IsEmpty());
 }
 
 TEST_F(BindingsTest, RefusedCallsThrowTheFrameworksErrors) {
