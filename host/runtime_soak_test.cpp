@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -64,6 +65,7 @@ constexpr const char* kExpectedLine =
 // What must come back after every cycle.
 struct Reading {
   long threads = 0;
+  std::vector<std::string> threadNames;  // sorted, for the message when the count differs
   long descriptors = 0;
   long footprintKiB = 0;  // RssAnon + VmSwap: the pages the process itself dirtied
 };
@@ -79,6 +81,12 @@ long statusField(const std::string& name) {
 Reading read() {
   Reading reading;
   reading.threads = statusField("Threads");
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    reading.threadNames.push_back(name);
+  }
+  std::sort(reading.threadNames.begin(), reading.threadNames.end());
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++reading.descriptors;
   reading.footprintKiB = statusField("RssAnon") + statusField("VmSwap");
   return reading;
@@ -151,7 +159,8 @@ TEST(RuntimeSoak, StartsAndStopsWithoutLeavingAnythingBehind) {
     const std::vector<std::string> lines = runOnce(container);
     last = read();
     ASSERT_THAT(lines, ElementsAre(kExpectedLine)) << "cycle " << cycle;
-    ASSERT_EQ(last.threads, first.threads) << "cycle " << cycle;
+    ASSERT_EQ(last.threads, first.threads) << "cycle " << cycle << ": " << ::testing::PrintToString(last.threadNames)
+                                           << " after the first: " << ::testing::PrintToString(first.threadNames);
     ASSERT_EQ(last.descriptors, first.descriptors) << "cycle " << cycle;
     ASSERT_LE(last.footprintKiB, first.footprintKiB + kFootprintToleranceKiB) << "cycle " << cycle;
   }

@@ -35,9 +35,14 @@ void ModuleContext::sendEvent(std::string name, Record payload) const {
   auto jsThread = jsThread_.lock();
   if (!jsThread || !owner_) return;
   Runtime* owner = owner_;
-  jsThread->async([owner, context = weak_from_this(), name = std::move(name), payload = std::move(payload)] {
+  // Posted as it is, kept inline in the JS thread's queue: a burst of events allocates nothing
+  // beyond their payloads.
+  // The context is compared by address, not held: holding it would cost every event a count on a
+  // control block that both threads touch. No context is made after the first, so an address
+  // cannot come back.
+  jsThread->post([owner, context = this, name = std::move(name), payload = std::move(payload)] {
     // A context released meanwhile (a reload) drops what it had sent.
-    if (context.expired()) return;
+    if (owner->currentContext_.load(std::memory_order_acquire) != context) return;
     owner->deliverEvent(name, payload);
   });
 }
@@ -99,6 +104,7 @@ void Runtime::initialise(std::vector<ModuleEntry> entries) {
     std::lock_guard lock(contextMutex_);
     context_ = context;
   }
+  currentContext_.store(context.get(), std::memory_order_release);
   registry_ = std::make_unique<ModuleRegistry>(entries, context);
   eventCounts_.resize(registry_->modules().size());
   activeEvents_.resize(registry_->modules().size(), 0);
@@ -137,6 +143,7 @@ std::shared_ptr<ModuleContext> Runtime::context() const {
 
 void Runtime::invalidateContext() {
   std::shared_ptr<ModuleContext> released;
+  currentContext_.store(nullptr, std::memory_order_release);
   {
     std::lock_guard lock(contextMutex_);
     released.swap(context_);
@@ -145,7 +152,7 @@ void Runtime::invalidateContext() {
 
 void Runtime::postEvent(std::string name, Record payload) {
   if (closing_.load(std::memory_order_acquire)) return;
-  jsThread_->async([this, name = std::move(name), payload = std::move(payload)] { deliverEvent(name, payload); });
+  jsThread_->post([this, name = std::move(name), payload = std::move(payload)] { deliverEvent(name, payload); });
 }
 
 bool Runtime::isIdle() const {
@@ -224,7 +231,7 @@ CallResult Runtime::callSync(const FunctionHandle& function, const ArgumentSourc
 }
 
 void Runtime::settleOnJs(std::function<void(CallResult)> settled, CallResult result) {
-  jsThread_->async([settled = std::move(settled), result = std::move(result)]() mutable {
+  jsThread_->post([settled = std::move(settled), result = std::move(result)]() mutable {
     if (settled) settled(std::move(result));
   });
 }
@@ -266,7 +273,7 @@ void Runtime::runAsync(const ModuleRegistry::Holder& holder, const FunctionDefin
   std::weak_ptr<JsThread> jsThread = jsThread_;
   auto settle = [jsThread, deliver](CallResult result) {
     if (auto thread = jsThread.lock()) {
-      thread->async([deliver, result = std::move(result)]() mutable {
+      thread->post([deliver, result = std::move(result)]() mutable {
         if (*deliver) (*deliver)(std::move(result));
       });
     }

@@ -222,6 +222,8 @@ class Runtime : public std::enable_shared_from_this<Runtime> {
   std::unique_ptr<dispatch::SerialQueue> asyncQueue_;
   mutable std::mutex contextMutex_;
   std::shared_ptr<ModuleContext> context_;
+  // The context whose events are still delivered; null once invalidated.
+  std::atomic<const ModuleContext*> currentContext_{nullptr};
   std::unique_ptr<ModuleRegistry> registry_;
   // Tasks queued by this runtime on the async queue, the main queue or a named queue, not yet done.
   std::shared_ptr<std::atomic<std::int64_t>> pending_ = std::make_shared<std::atomic<std::int64_t>>(0);
