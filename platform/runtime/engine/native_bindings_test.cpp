@@ -273,13 +273,10 @@ TEST_F(BindingsTest, AsynchronousFunctionsSettleTheirPromisesOnTheJsThread) {
       "(async () => console.log('awaited', await probe.record()))();\n"
       "probe.echoLater(() => {}).catch(e => console.log('refused', e.constructor.name));\n"
       "probe.echoLater(1).catch(e => console.log('refused', e.code));");
-  std::vector<std::string> lines = waitForLines(5);
-  // Refused before the call: settled within the script's own task.
-  EXPECT_EQ(lines.front(), "refused TypeError");
-  // The framework's own refusal and the async queue's results each come in a task of their own.
-  EXPECT_THAT(std::vector<std::string>(lines.begin() + 1, lines.end()),
-              UnorderedElementsAre("refused ERR_ARGUMENT_TYPE", "resolved hi!", "rejected E_NOPE refused",
-                                   R"(awaited {"level":0.5,"state":"full"})"));
+  // Refusals and results each come in a task of their own, after the script's.
+  EXPECT_THAT(waitForLines(5),
+              UnorderedElementsAre("refused TypeError", "refused ERR_ARGUMENT_TYPE", "resolved hi!",
+                                   "rejected E_NOPE refused", R"(awaited {"level":0.5,"state":"full"})"));
   EXPECT_EQ(onJs<std::size_t>([&] { return bindings->pendingCalls(); }), 0u);
   EXPECT_THAT(errors.lines(), IsEmpty());
 }
