@@ -280,8 +280,8 @@ TEST_F(HostE2eTest, TheEmbeddedBundleRunsEndToEnd) {
   const auto lines = jsonLines(host.out);
   std::vector<std::string> names;
   for (const auto& line : lines) names.push_back(line.substr(2, line.find('"', 2) - 2));
-  EXPECT_THAT(names, ElementsAre("initialProps", "memorySnapshot", "deviceState", "getVolume", "isMinimized", "listening",
-                                 "batteryState", "pastMetricPayloads", "MorvaselPag", "stoppedListening"))
+  EXPECT_THAT(names, ElementsAre("initialProps", "memorySnapshot", "deviceState", "getVolume", "isMinimized",
+                                 "fadeInOverlay", "listening", "batteryState", "pastMetricPayloads", "MorvaselPag", "stoppedListening"))
       << host.out;
   EXPECT_THAT(host.out, HasSubstr(R"({"MorvaselPag":{"event":"onLoad","width":500,"height":500,"durationMs":540,)"));
   EXPECT_EQ(host.err, "");

@@ -22,6 +22,7 @@
 #include "platform/foundation/observation.h"
 #include "platform/native-modules/module.h"
 #include "platform/native-modules/promise.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/tab_bar.h"
 #include "platform/ui/view_controller.h"
@@ -72,6 +73,15 @@ class MorvaselTabBarModule : public framework::Module {
   bool setConcealed(bool hide, double durationMs);
   bool applyConcealment(double durationMs);
   std::int64_t fadeInOverlay(const std::string& uri, double size, double durationMs);
+
+  // Fade-in overlays (fade_in_overlay.cpp).
+  static std::shared_ptr<const ui::Image> loadLocalImage(const std::string& uri);
+  std::int64_t startFadeIns(const ui::TabBar& bar, const std::shared_ptr<const ui::Image>& image, double size,
+                            double duration);
+  void placeOverlay(const std::shared_ptr<ui::ImageView>& covered, const std::shared_ptr<const ui::Image>& image,
+                    double duration);
+  static std::vector<std::shared_ptr<ui::ImageView>> collectImageViews(const ui::View& view);
+  static void finishFadeIn(const std::weak_ptr<MorvaselTabBarModule>& module, const std::weak_ptr<FadeIn>& entry);
 
   // Image rendering; these run on the framework's queue and touch no field.
   static void cutCircleAvatar(const std::string& uri, std::int64_t side, const std::string& outputUrl,

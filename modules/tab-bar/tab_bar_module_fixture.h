@@ -25,6 +25,10 @@ class MorvaselTabBarModuleTestPeer {
  public:
   static void setAnimatingAlpha(MorvaselTabBarModule& module, bool value) { module.animatingAlpha = value; }
   static bool concealed(const MorvaselTabBarModule& module) { return module.concealed; }
+  static std::size_t fadeInCount(const MorvaselTabBarModule& module) { return module.fadeIns.size(); }
+  static std::shared_ptr<const ui::Image> loadLocalImage(const std::string& uri) {
+    return MorvaselTabBarModule::loadLocalImage(uri);
+  }
 };
 
 // The "minimized" values delivered on the JS thread, read on the main thread.

@@ -11,8 +11,6 @@ bool MorvaselTabBarModule::rearmMinimize() { return false; }
 
 bool MorvaselTabBarModule::applyConcealment(double) { return false; }
 
-std::int64_t MorvaselTabBarModule::fadeInOverlay(const std::string&, double, double) { return 0; }
-
 void MorvaselTabBarModule::cutCircleAvatar(const std::string&, std::int64_t, const std::string&,
                                            framework::Promise promise) {
   promise.resolve(false);

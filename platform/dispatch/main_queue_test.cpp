@@ -117,12 +117,13 @@ TEST_F(MainQueueTest, RunUntilGivesUpAfterItsLimit) {
 TEST(MainQueueSystemClock, RunServesUntilStopped) {
   MainQueue queue(MainQueue::Clock::System);
   std::vector<int> ran;
+  queue.async([&] { ran.push_back(1); });
+  std::thread([&] { queue.async([&] { ran.push_back(3); }); }).join();
+  // Queued last, so that it falls due after the others however long the thread took.
   queue.asyncAfter(0.02, [&] {
     ran.push_back(2);
     queue.stop();
   });
-  queue.async([&] { ran.push_back(1); });
-  std::thread([&] { queue.async([&] { ran.push_back(3); }); }).join();
   queue.run();
   ASSERT_EQ(ran.size(), 3u);
   EXPECT_EQ(ran.back(), 2);
