@@ -39,7 +39,6 @@ class MorvaselPagView : public framework::NativeView, public pag::PlayerListener
   explicit MorvaselPagView(framework::ViewContext context);
   void didCreate() override;
   void tearDown() override;
-  std::string_view className() const override { return "MorvaselPagView"; }
 
   // Prop handlers.
   void loadPath(const std::string& path);

@@ -11,9 +11,7 @@
 
 namespace navigation {
 
-class NavigationTabBarController : public ui::TabBarController {
- public:
-  std::string_view className() const override;
-};
+// Its class name, "NavigationTabBarController", is its C++ name.
+class NavigationTabBarController : public ui::TabBarController {};
 
 }  // namespace navigation

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/class_name.h"
 #include "platform/ui/view.h"
 
 namespace ui {
@@ -10,7 +11,7 @@ namespace ui {
 class ScrollView : public View {
  public:
   using View::View;
-  std::string_view className() const override { return "UIScrollView"; }
 };
+inline const platform::ClassName<ScrollView> kScrollViewClassName{"UIScrollView"};
 
 }  // namespace ui
