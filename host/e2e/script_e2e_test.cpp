@@ -281,9 +281,23 @@ TEST_F(HostE2eTest, TheEmbeddedBundleRunsEndToEnd) {
   std::vector<std::string> names;
   for (const auto& line : lines) names.push_back(line.substr(2, line.find('"', 2) - 2));
   EXPECT_THAT(names, ElementsAre("initialProps", "memorySnapshot", "deviceState", "getVolume", "isMinimized",
-                                 "fadeInOverlay", "listening", "batteryState", "pastMetricPayloads", "MorvaselPag", "stoppedListening"))
+                                 "fadeInOverlay", "listening", "batteryState", "pastMetricPayloads", "MorvaselPag",
+                                 "cutCircleAvatar", "composeBadgedGlyph", "stoppedListening"))
       << host.out;
   EXPECT_THAT(host.out, HasSubstr(R"({"MorvaselPag":{"event":"onLoad","width":500,"height":500,"durationMs":540,)"));
+  // The two PNGs in the data container, of the sides the bundle prints.
+  const std::string folder = "file://" + std::filesystem::absolute(container_).string() + "/";
+  EXPECT_THAT(host.out, HasSubstr(R"({"cutCircleAvatar":{"url":")" + folder + R"(avatar.png","pixels":256,"written":true}})"));
+  EXPECT_THAT(host.out,
+              HasSubstr(R"({"composeBadgedGlyph":{"url":")" + folder + R"(badged-glyph.png","pixels":132,"written":true}})"));
+  for (auto [name, side] : {std::pair{"avatar.png", 256}, {"badged-glyph.png", 132}}) {
+    std::ifstream png(container_ / name, std::ios::binary);
+    unsigned char header[24] = {};
+    png.read(reinterpret_cast<char*>(header), sizeof header);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(header) + 12, 4), "IHDR") << name;
+    EXPECT_EQ(header[18] << 8 | header[19], side) << name;  // width, big-endian
+    EXPECT_EQ(header[22] << 8 | header[23], side) << name;  // height
+  }
   EXPECT_EQ(host.err, "");
 }
 

@@ -11,13 +11,4 @@ bool MorvaselTabBarModule::rearmMinimize() { return false; }
 
 bool MorvaselTabBarModule::applyConcealment(double) { return false; }
 
-void MorvaselTabBarModule::cutCircleAvatar(const std::string&, std::int64_t, const std::string&,
-                                           framework::Promise promise) {
-  promise.resolve(false);
-}
-
-void MorvaselTabBarModule::composeBadgedGlyph(const BadgedGlyphOptions&, framework::Promise promise) {
-  promise.resolve(false);
-}
-
 }  // namespace tabbar

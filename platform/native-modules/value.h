@@ -23,11 +23,11 @@ class Record {
   Record& set(std::string key, Value value);
   const Value* find(std::string_view key) const;
   bool contains(std::string_view key) const { return find(key) != nullptr; }
-  // Defined below, once Value is complete (clang instantiates the entries' type here otherwise).
+  // Defined below, where Value is complete (clang's library checks need the whole entry type).
   std::size_t size() const;
   bool empty() const;
-  std::vector<Entry>::const_iterator begin() const;
-  std::vector<Entry>::const_iterator end() const;
+  std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
+  std::vector<Entry>::const_iterator end() const { return entries_.end(); }
   // Records compare as maps: the same keys with equal values, whatever their order.
   bool operator==(const Record& other) const;
 
@@ -90,12 +90,10 @@ class Value {
   Storage storage_;
 };
 
-inline std::size_t Record::size() const { return entries_.size(); }
-inline bool Record::empty() const { return entries_.empty(); }
-inline std::vector<Record::Entry>::const_iterator Record::begin() const { return entries_.begin(); }
-inline std::vector<Record::Entry>::const_iterator Record::end() const { return entries_.end(); }
-
 // JSON text of a value (records in their key order), for logs and tests.
 std::string toJson(const Value& value);
+
+inline std::size_t Record::size() const { return entries_.size(); }
+inline bool Record::empty() const { return entries_.empty(); }
 
 }  // namespace framework

@@ -414,13 +414,17 @@ void NativeBindings::registerComponent(const v8::FunctionCallbackInfo<v8::Value>
   self.components_[utf8(isolate, info[0])].Reset(isolate, info[1].As<v8::Function>());
 }
 
-void NativeBindings::setBundleURL(const std::string& url) {
+void NativeBindings::setBundleURL(const std::string& url) { setApiString("bundleURL", url); }
+
+void NativeBindings::setDataContainerURL(const std::string& url) { setApiString("dataContainerURL", url); }
+
+void NativeBindings::setApiString(const char* key, const std::string& value) {
   engine_.perform([&] {
     v8::Isolate* isolate = engine_.isolate();
     v8::Local<v8::Context> context = engine_.context();
     v8::Local<v8::Value> api;
     if (!context->Global()->Get(context, jsString(isolate, kBindingsGlobalName)).ToLocal(&api) || !api->IsObject()) return;
-    api.As<v8::Object>()->Set(context, jsString(isolate, "bundleURL"), jsString(isolate, url)).Check();
+    api.As<v8::Object>()->Set(context, jsString(isolate, key), jsString(isolate, value)).Check();
   });
 }
 

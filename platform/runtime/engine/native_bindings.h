@@ -12,6 +12,7 @@
 //   view.destroy();
 //   morvasel.registerComponent("main", initialProps => {});
 //   morvasel.bundleURL;                                        // where the running bundle was read from
+//   morvasel.dataContainerURL;                                 // the application's data container
 //
 // A call that the framework refuses (a value that does not convert, a missing function) throws, or
 // rejects its promise, with an Error carrying the framework's message and its `code`. Promises
@@ -54,6 +55,9 @@ class NativeBindings : public std::enable_shared_from_this<NativeBindings> {
   bool hasComponent(const std::string& name) const { return components_.count(name) > 0; }
   // Sets `morvasel.bundleURL`, from which the bundle finds the assets shipped beside it.
   void setBundleURL(const std::string& url);
+  // Sets `morvasel.dataContainerURL`: the file URL of the application's data container, where the
+  // JS side may have files written (as the platform's file-system module tells its documents folder).
+  void setDataContainerURL(const std::string& url);
 
   // Asynchronous calls whose promises have not settled yet. Any thread, through the counter.
   std::size_t pendingCalls() const { return pendingCalls_->load(std::memory_order_acquire); }
@@ -65,6 +69,7 @@ class NativeBindings : public std::enable_shared_from_this<NativeBindings> {
   NativeBindings(const Private&, JsEngine& engine, framework::Runtime& runtime);
 
  private:
+  void setApiString(const char* key, const std::string& value);
   // What a module object's function holds: resolved once, when the object is made.
   struct FunctionSlot {
     NativeBindings* bindings;

@@ -1,9 +1,12 @@
 #include "platform/runtime/engine/script_session.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 
 #include "platform/dispatch/main_queue.h"
+#include "platform/foundation/data_container.h"
+#include "platform/foundation/url.h"
 
 namespace engine {
 
@@ -50,6 +53,8 @@ void ScriptSession::start(std::string source, std::string fileName, std::string 
     state->bindings = NativeBindings::install(*state->engine, *runtime);
     state->pendingCalls = state->bindings->pendingCallCounter();
     state->bindings->setBundleURL(fileName);
+    state->bindings->setDataContainerURL(
+        foundation::fileUrlForPath(std::filesystem::absolute(foundation::DataContainer::shared().path())));
     // A bundle that threw has been reported; its component, if it registered one, is not called.
     if (state->engine->runScript(source, fileName)) {
       if (state->bindings->runComponent(component, props)) state->started.store(true, std::memory_order_release);
