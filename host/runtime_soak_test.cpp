@@ -98,12 +98,16 @@ int cycles() {
   return count > 0 ? count : 1000;
 }
 
+// The footprint may stay up to 64 MiB above the first cycle's (allocator caches, V8's code space).
+// Under AddressSanitizer, whose quarantine and allocator grow with the run (measured: 48 MiB to
+// 376 MiB by cycle 315, no leak reported), the footprint is printed but not compared: leak
+// checking answers for memory there.
 #if defined(__SANITIZE_ADDRESS__)
-// AddressSanitizer holds freed memory in its quarantine (256 MiB by default) before reusing it.
-constexpr long kFootprintToleranceKiB = (256 + 64) * 1024;
+constexpr bool kCompareFootprint = false;
 #else
-constexpr long kFootprintToleranceKiB = 64 * 1024;
+constexpr bool kCompareFootprint = true;
 #endif
+constexpr long kFootprintToleranceKiB = 64 * 1024;
 
 class Lines {
  public:
@@ -162,7 +166,7 @@ TEST(RuntimeSoak, StartsAndStopsWithoutLeavingAnythingBehind) {
     ASSERT_EQ(last.threads, first.threads) << "cycle " << cycle << ": " << ::testing::PrintToString(last.threadNames)
                                            << " after the first: " << ::testing::PrintToString(first.threadNames);
     ASSERT_EQ(last.descriptors, first.descriptors) << "cycle " << cycle;
-    ASSERT_LE(last.footprintKiB, first.footprintKiB + kFootprintToleranceKiB) << "cycle " << cycle;
+    if (kCompareFootprint) ASSERT_LE(last.footprintKiB, first.footprintKiB + kFootprintToleranceKiB) << "cycle " << cycle;
   }
   std::printf("soak: %d cycles; threads %ld, descriptors %ld, footprint %ld KiB after the first, %ld KiB after the last\n",
               count, first.threads, first.descriptors, first.footprintKiB, last.footprintKiB);
