@@ -1,6 +1,8 @@
 // Benchmarks of the native-module framework, through the C++ JS-side driver:
 // - a synchronous function call (main thread -> JS thread -> back, no main-thread hop in the body);
-// - events sent from a worker thread and delivered to a JS listener on the JS thread.
+// - events sent from a worker thread and delivered to a JS listener on the JS thread;
+// - promises of an asynchronous function, called on the JS thread, run on the async queue and
+//   settled back on the JS thread.
 // Run on the main thread of the benchmark binary, which owns the platform environment.
 
 #include <benchmark/benchmark.h>
@@ -21,6 +23,7 @@ class BenchModule : public framework::Module {
         .name("Bench")
         .events({"onTick"})
         .function("add", [](double a, double b) { return a + b; })
+        .asyncFunction("addLater", [](double a, double b) { return a + b; })
         .build();
   }
 };
@@ -78,6 +81,31 @@ void BM_EventsFromWorkerToJsListener(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * burst);
 }
 BENCHMARK(BM_EventsFromWorkerToJsListener)->Arg(100000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A burst of asynchronous calls made on the JS thread; the time runs until the last promise has
+// settled there (conversion, the hop to the async queue, the body, the settlement's hop back).
+void BM_PromiseSettlement(benchmark::State& state) {
+  platform::Environment environment(dispatch::MainQueue::Clock::System);
+  framework::JsDriver driver({framework::moduleEntry<BenchModule>()});
+  const framework::Array args{1.0, 2.0};
+  const std::int64_t burst = state.range(0);
+  std::atomic<std::int64_t> settled{0};
+  std::int64_t expected = 0;
+  for (auto _ : state) {
+    expected += burst;
+    driver.runOnJsThread([&] {
+      for (std::int64_t i = 0; i < burst; ++i) {
+        driver.runtime().callAsync("Bench", "addLater", args, [&](framework::CallResult result) {
+          benchmark::DoNotOptimize(result);
+          settled.fetch_add(1, std::memory_order_relaxed);
+        });
+      }
+    });
+    while (settled.load(std::memory_order_relaxed) < expected) std::this_thread::yield();
+  }
+  state.SetItemsProcessed(state.iterations() * burst);
+}
+BENCHMARK(BM_PromiseSettlement)->Arg(100000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

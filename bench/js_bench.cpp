@@ -1,6 +1,7 @@
 // Benchmarks of the embedded JavaScript engine:
 // - a synchronous native call made from JS, which stays on the JS thread (calls/s), beside the same
-//   loop calling a plain JS function, so that the cost of crossing is plain to see;
+//   loop calling the engine's own bare function callback (two numbers in, their sum out) and a
+//   plain JS function, so that the framework's share of the crossing is plain to see;
 // - the time from process start to the first module call of a bundle, with the real host
 //   executable (built beside this binary: ninja js_bench morvasel-host), headless.
 
@@ -35,6 +36,16 @@ class BenchModule : public framework::Module {
 
 constexpr int kCallsPerRun = 100000;
 
+// The floor for any native call: an engine function callback that checks its two arguments are
+// numbers and returns their sum, with nothing between the engine and the sum.
+void bareAdd(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (info.Length() != 2 || !info[0]->IsNumber() || !info[1]->IsNumber()) {
+    info.GetIsolate()->ThrowException(v8::Exception::TypeError(v8::String::NewFromUtf8Literal(info.GetIsolate(), "numbers")));
+    return;
+  }
+  info.GetReturnValue().Set(info[0].As<v8::Number>()->Value() + info[1].As<v8::Number>()->Value());
+}
+
 // One engine on a framework runtime's JS thread; each iteration runs `bench(kCallsPerRun)` there.
 void runLoop(benchmark::State& state, const char* body) {
   platform::Environment environment(dispatch::MainQueue::Clock::System);
@@ -44,6 +55,14 @@ void runLoop(benchmark::State& state, const char* body) {
   runtime->jsThread().sync([&] {
     js = engine::JsEngine::create(runtime->jsThread());
     bindings = engine::NativeBindings::install(*js, *runtime);
+    js->perform([&] {
+      v8::Local<v8::Context> context = js->context();
+      v8::Local<v8::Object> bare = v8::Object::New(js->isolate());
+      bare->Set(context, v8::String::NewFromUtf8Literal(js->isolate(), "add"),
+                v8::Function::New(context, bareAdd).ToLocalChecked())
+          .Check();
+      context->Global()->Set(context, v8::String::NewFromUtf8Literal(js->isolate(), "bare"), bare).Check();
+    });
     const std::string source = std::string("const bench_ = morvasel.requireModule('Bench');\n"
                                            "const add = (a, b) => a + b;\n"
                                            "globalThis.bench = (n) => { let sum = 0; for (let i = 0; i < n; ++i) sum += ") +
@@ -71,6 +90,9 @@ void runLoop(benchmark::State& state, const char* body) {
 
 void BM_JsToNativeSyncCall(benchmark::State& state) { runLoop(state, "bench_.add(i, 1)"); }
 BENCHMARK(BM_JsToNativeSyncCall)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_JsToBareCallback(benchmark::State& state) { runLoop(state, "bare.add(i, 1)"); }
+BENCHMARK(BM_JsToBareCallback)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_JsToJsCall(benchmark::State& state) { runLoop(state, "add(i, 1)"); }
 BENCHMARK(BM_JsToJsCall)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <fstream>
@@ -141,6 +142,39 @@ TEST_F(HostE2eTest, PastMetricPayloadsComeFromTheDataContainer) {
     });)");
   EXPECT_EQ(host.status, 0) << host.err;
   EXPECT_THAT(jsonLines(host.out), ElementsAre(R"(["first","second"])"));
+}
+
+// The same bundle run again and again gives the same output and status each time
+// (MORVASEL_HOST_REPEAT_RUNS runs, 100 by default).
+TEST_F(HostE2eTest, RepeatedRunsGiveTheSameOutputAndStatus) {
+  const char* setting = std::getenv("MORVASEL_HOST_REPEAT_RUNS");
+  const int runs = setting && std::atoi(setting) > 0 ? std::atoi(setting) : 100;
+  std::filesystem::create_directories(launchBundle().parent_path());
+  std::ofstream(launchBundle()) << R"(
+    morvasel.registerComponent('main', async () => {
+      const metrics = morvasel.requireModule('MorvaselMetrics');
+      const volume = morvasel.requireModule('MorvaselVolume');
+      const listening = [volume.addListener('onSystemVolumeChange', () => {}),
+                         metrics.addListener('onDeviceStateChange', () => {})];
+      console.log(JSON.stringify({
+        minimized: morvasel.requireModule('MorvaselTabBar').isMinimized(),
+        device: metrics.deviceState(),
+        volume: typeof volume.getVolume(),
+        battery: await metrics.batteryState(),
+        past: await metrics.pastMetricPayloads(),
+      }));
+      listening.forEach(subscription => subscription.remove());
+      console.log(JSON.stringify(['done']));
+    });)";
+  const HostRun first = run();
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_THAT(jsonLines(first.out), ElementsAre(HasSubstr(R"("minimized":false)"), R"(["done"])"));
+  for (int i = 2; i <= runs; ++i) {
+    const HostRun again = run();
+    ASSERT_EQ(again.status, first.status) << "run " << i << ": " << again.err;
+    ASSERT_EQ(again.out, first.out) << "run " << i;
+    ASSERT_EQ(again.err, first.err) << "run " << i;
+  }
 }
 
 TEST_F(HostE2eTest, AViewReportsItsEvents) {

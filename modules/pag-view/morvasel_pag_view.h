@@ -41,7 +41,6 @@ class MorvaselPagView : public framework::NativeView, public pag::PlayerListener
   MorvaselPagView(framework::ViewCreationKey key, framework::ViewContext context);
   void didCreate() override;
   void tearDown() override;
-  std::string_view className() const override { return "MorvaselPagView"; }
 
   // Prop handlers.
   void loadPath(const std::string& path);

@@ -1,11 +1,6 @@
 #include "modules/tab-bar/tab_bar_probe_view.h"
 
 namespace tabbar {
-namespace {
-constexpr const char* kClassName = "TabBarProbeView";
-}
-
-std::string_view TabBarProbeView::className() const { return kClassName; }
 
 void TabBarProbeView::layoutSubviews() {
   View::layoutSubviews();

@@ -17,7 +17,6 @@ class TabBarProbeView final : public ui::View {
  public:
   TabBarProbeView() = default;
   explicit TabBarProbeView(ui::Rect frame) : View(frame) {}
-  std::string_view className() const override;
 
   void layoutSubviews() override;
   void didMoveToWindow() override;

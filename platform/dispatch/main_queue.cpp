@@ -118,6 +118,7 @@ void MainQueue::advanceBy(double seconds) {
 }
 
 bool MainQueue::runUntil(const std::function<bool()>& predicate, double realTimeLimitSeconds) {
+  if (!(realTimeLimitSeconds < kLongestWaitSeconds)) realTimeLimitSeconds = kLongestWaitSeconds;
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                             std::chrono::duration<double>(realTimeLimitSeconds));
@@ -167,7 +168,10 @@ void MainQueue::run() {
           return;
         }
         if (popDue(task)) break;
-        if (tasks_.empty() || clock_ == Clock::Manual) {
+        // A due time past what the clock's ticks can hold (a delay of 1e300 s) is never reached:
+        // waiting for it as a deadline would overflow, so such a task waits like no task at all.
+        const bool reachable = !tasks_.empty() && tasks_.begin()->first.first < kLongestWaitSeconds;
+        if (!reachable || clock_ == Clock::Manual) {
           changed_.wait(lock);
         } else {
           const double due = tasks_.begin()->first.first;

@@ -25,6 +25,9 @@ namespace dispatch {
 class MainQueue : public Executor {
  public:
   enum class Clock { System, Manual };
+  // Due times and waits beyond this many seconds (about a hundred years) are never reached; the
+  // steady clock's ticks could not hold them as deadlines.
+  static constexpr double kLongestWaitSeconds = 3.0e9;
 
   explicit MainQueue(Clock clock);
   ~MainQueue() override;

@@ -140,5 +140,21 @@ TEST(MainQueueSystemClock, RunServesUntilStopped) {
   EXPECT_EQ(ran.back(), 2);
 }
 
+// A delay too long for the clock's ticks (as `--run-for 1e300` asks) is waited for as no deadline
+// at all: the loop sleeps, still serves what other threads queue, and stops when told.
+TEST(MainQueueSystemClock, AFarDueTimeIsNeverADeadline) {
+  MainQueue queue(MainQueue::Clock::System);
+  bool farRan = false;
+  queue.asyncAfter(1e300, [&] { farRan = true; });
+  queue.asyncAfter(MainQueue::kLongestWaitSeconds * 2, [&] { farRan = true; });
+  std::thread other;
+  queue.async([&] {
+    other = std::thread([&] { queue.async([&] { queue.stop(); }); });
+  });
+  queue.run();
+  other.join();
+  EXPECT_FALSE(farRan);
+}
+
 }  // namespace
 }  // namespace dispatch

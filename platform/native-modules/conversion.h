@@ -68,6 +68,27 @@ inline bool fail(ConversionFailure& failure, const std::string& expected, const 
   failure.got = describeForError(got);
   return false;
 }
+// Rounded to the nearest float, as Math.fround does: a double beyond the float range becomes an
+// infinity (a plain cast of it is undefined behaviour). The bound is FLT_MAX plus half its last
+// place, from which rounding goes up.
+inline float narrowToFloat(double number) {
+  constexpr double kRoundsToInfinity = 0x1.ffffffp127;
+  if (number >= kRoundsToInfinity) return std::numeric_limits<float>::infinity();
+  if (number <= -kRoundsToInfinity) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(number);
+}
+// A whole number within T's range, or false (1.5, NaN, infinity, 2^63 for int64), never rounded
+// or clamped.
+template <class T>
+bool integerFromNumber(double number, T& out) {
+  if (!std::isfinite(number) || std::trunc(number) != number) return false;
+  // The exclusive upper bound 2^(digits) is exact as a double, unlike max() for 64-bit types.
+  constexpr double upper = static_cast<double>(std::numeric_limits<T>::max() / 2 + 1) * 2.0;
+  const double lower = static_cast<double>(std::numeric_limits<T>::min());
+  if (number < lower || number >= upper) return false;
+  out = static_cast<T>(number);
+  return true;
+}
 inline void prefixPath(ConversionFailure& failure, const std::string& prefix) {
   if (failure.path.empty()) {
     failure.path = prefix;
@@ -116,7 +137,7 @@ struct Converter<float> {
   static TypeInfo type() { return {TypeKind::Float, "number", {}}; }
   static bool fromJs(const Value& value, float& out, ConversionFailure& failure) {
     if (!value.isNumber()) return detail::fail(failure, "number", value);
-    out = static_cast<float>(value.asNumber());
+    out = detail::narrowToFloat(value.asNumber());
     return true;
   }
   // Widened exactly: 0.9f reaches JS as the double nearest to the float, not as 0.9.
@@ -133,14 +154,9 @@ struct Converter<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T,
     return {TypeKind::Integer, "integer", {}};
   }
   static bool fromJs(const Value& value, T& out, ConversionFailure& failure) {
-    if (!value.isNumber()) return detail::fail(failure, "integer", value);
-    const double number = value.asNumber();
-    if (!std::isfinite(number) || std::trunc(number) != number) return detail::fail(failure, "integer", value);
-    // The exclusive upper bound 2^(digits) is exact as a double, unlike max() for 64-bit types.
-    const double upper = std::ldexp(1.0, std::numeric_limits<T>::digits);
-    const double lower = static_cast<double>(std::numeric_limits<T>::min());
-    if (number < lower || number >= upper) return detail::fail(failure, "integer", value);
-    out = static_cast<T>(number);
+    if (!value.isNumber() || !detail::integerFromNumber(value.asNumber(), out)) {
+      return detail::fail(failure, "integer", value);
+    }
     return true;
   }
   static Value toJs(T value) { return Value(static_cast<double>(value)); }

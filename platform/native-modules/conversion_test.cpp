@@ -77,6 +77,16 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"double from bool", as<double>(), Value(true), false, {}, "number", "boolean"},
         ConversionCase{"float narrows", as<float>(), Value(0.9), true, Value(static_cast<double>(0.9f)), "", ""},
         ConversionCase{"float from array", as<float>(), Value(Array{}), false, {}, "number", "array"},
+        // Beyond the float range a number rounds to an infinity, as Math.fround does; just inside
+        // the last half place it rounds down to the largest float.
+        ConversionCase{"float beyond range", as<float>(), Value(1e300), true,
+                       Value(std::numeric_limits<double>::infinity()), "", ""},
+        ConversionCase{"float beyond negative range", as<float>(), Value(-1e39), true,
+                       Value(-std::numeric_limits<double>::infinity()), "", ""},
+        ConversionCase{"float rounds down to its largest", as<float>(), Value(0x1.fffffefffffffp127), true,
+                       Value(static_cast<double>(std::numeric_limits<float>::max())), "", ""},
+        ConversionCase{"float at half its last place", as<float>(), Value(0x1.ffffffp127), true,
+                       Value(std::numeric_limits<double>::infinity()), "", ""},
         ConversionCase{"bool ok", as<bool>(), Value(false), true, Value(false), "", ""},
         ConversionCase{"bool from number", as<bool>(), Value(0.0), false, {}, "boolean", "number 0"},
         ConversionCase{"bool from object", as<bool>(), Value(Record{}), false, {}, "boolean", "object"},

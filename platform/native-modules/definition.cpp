@@ -200,6 +200,20 @@ DefinitionBuilder& DefinitionBuilder::onStopObserving(std::string event, std::fu
 }
 
 DefinitionBuilder& DefinitionBuilder::addFunction(ComponentKind kind, std::shared_ptr<FunctionDefinition> definition) {
+  // The list forms run the source forms over an ArraySource, so both convert alike.
+  if (definition->invokeFromSource) {
+    definition->invokeSync = [invoke = definition->invokeFromSource](const Array& args,
+                                                                     ArgumentError& error) -> std::optional<Value> {
+      Value result;
+      if (!invoke(ArraySource(args), result, error)) return std::nullopt;
+      return result;
+    };
+  }
+  if (definition->bindFromSource) {
+    definition->bindAsync = [bind = definition->bindFromSource](const Array& args, ArgumentError& error) {
+      return bind(ArraySource(args), error);
+    };
+  }
   Component component;
   component.kind = kind;
   component.function = definition;

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/dispatch/executor.h"
+#include "platform/native-modules/argument_source.h"
 #include "platform/native-modules/conversion.h"
 #include "platform/native-modules/native_view.h"
 #include "platform/native-modules/promise.h"
@@ -40,7 +41,9 @@ enum class ComponentKind { Name, Events, StartObserving, StopObserving, Function
 
 // Why a call's arguments were refused before the body ran.
 struct ArgumentError {
-  enum class Kind { Count, Type } kind = Kind::Type;
+  // Abandoned: the argument source refused a value that cannot cross to native code and has
+  // raised its own error (the engine's TypeError, or an exception from a getter).
+  enum class Kind { Count, Type, Abandoned } kind = Kind::Type;
   // Count: how many JS arguments the function takes (at least / at most) and how many it got.
   std::size_t minimum = 0;
   std::size_t maximum = 0;
@@ -63,11 +66,15 @@ struct FunctionQueue {
 
 // Converts the JS arguments and runs a synchronous body; nothing when the arguments were refused.
 using SyncInvoker = std::function<std::optional<Value>(const Array& args, ArgumentError& error)>;
+// The same, reading the arguments where their caller holds them and writing the result in place;
+// false when the arguments were refused.
+using SourceSyncInvoker = std::function<bool(const ArgumentSource& args, Value& result, ArgumentError& error)>;
 // Runs an asynchronous body with its converted arguments; it settles the promise, or the framework
 // does with the body's result.
 using BoundAsyncCall = std::function<void(Promise promise)>;
 // Converts the JS arguments of an asynchronous function; nothing when they were refused.
 using AsyncBinder = std::function<std::optional<BoundAsyncCall>(const Array& args, ArgumentError& error)>;
+using SourceAsyncBinder = std::function<std::optional<BoundAsyncCall>(const ArgumentSource& args, ArgumentError& error)>;
 
 struct FunctionDefinition {
   std::string name;
@@ -82,6 +89,9 @@ struct FunctionDefinition {
   FunctionQueue queue;
   SyncInvoker invokeSync;  // synchronous functions
   AsyncBinder bindAsync;   // asynchronous functions
+  // What invokeSync and bindAsync run, for callers that hold their arguments as a source.
+  SourceSyncInvoker invokeFromSource;
+  SourceAsyncBinder bindFromSource;
 
   // How many arguments the JS side passes: the declared ones less the promise.
   std::size_t jsArgumentCount() const { return arguments.size() - (takesPromise ? 1 : 0); }
@@ -165,7 +175,7 @@ struct IsOptional<std::optional<T>> : std::true_type {};
 
 // Converts JS arguments [0, N) into a tuple of the declared types.
 template <class... A>
-bool convertArguments(const Array& args, std::tuple<Declared<A>...>& out, ArgumentError& error) {
+bool convertArguments(const ArgumentSource& args, std::tuple<Declared<A>...>& out, ArgumentError& error) {
   constexpr std::size_t total = sizeof...(A);
   constexpr std::size_t required = [] {
     constexpr bool optional[] = {IsOptional<Declared<A>>::value..., false};
@@ -173,21 +183,21 @@ bool convertArguments(const Array& args, std::tuple<Declared<A>...>& out, Argume
     while (count > 0 && optional[count - 1]) --count;
     return count;
   }();
-  if (args.size() < required || args.size() > total) {
+  const std::size_t given = args.size();
+  if (given < required || given > total) {
     error.kind = ArgumentError::Kind::Count;
     error.minimum = required;
     error.maximum = total;
-    error.given = args.size();
+    error.given = given;
     return false;
   }
   bool ok = true;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     ((ok = ok && [&] {
-       static const Value kMissing;
-       const Value& value = I < args.size() ? args[I] : kMissing;
        using T = std::tuple_element_t<I, std::tuple<Declared<A>...>>;
-       if (Converter<T>::fromJs(value, std::get<I>(out), error.failure)) return true;
-       error.kind = ArgumentError::Kind::Type;
+       const ArgumentConversion outcome = convertArgument<T>(args, I, std::get<I>(out), error.failure);
+       if (outcome == ArgumentConversion::Converted) return true;
+       error.kind = outcome == ArgumentConversion::Abandoned ? ArgumentError::Kind::Abandoned : ArgumentError::Kind::Type;
        error.position = I + 1;
        return false;
      }()),
@@ -202,23 +212,24 @@ Value resultToJs(R&& result) {
 }
 
 template <class F, class Result, class... A>
-SyncInvoker makeSyncInvoker(F body, std::tuple<A...>*) {
-  return [body = std::move(body)](const Array& args, ArgumentError& error) mutable -> std::optional<Value> {
+SourceSyncInvoker makeSyncInvoker(F body, std::tuple<A...>*) {
+  return [body = std::move(body)](const ArgumentSource& args, Value& result, ArgumentError& error) mutable {
     std::tuple<Declared<A>...> converted;
-    if (!convertArguments<A...>(args, converted, error)) return std::nullopt;
+    if (!convertArguments<A...>(args, converted, error)) return false;
     if constexpr (std::is_void_v<Result>) {
       std::apply(body, std::move(converted));
-      return Value();
+      result = Value();
     } else {
-      return toJs(std::apply(body, std::move(converted)));
+      result = toJs(std::apply(body, std::move(converted)));
     }
+    return true;
   };
 }
 
 // The body's parameters without the promise, then whether it takes one.
 template <class F, class Result, class... A>
-AsyncBinder makeAsyncBinder(std::shared_ptr<F> body, std::tuple<A...>*, std::true_type /*takes promise*/) {
-  return [body](const Array& args, ArgumentError& error) -> std::optional<BoundAsyncCall> {
+SourceAsyncBinder makeAsyncBinder(std::shared_ptr<F> body, std::tuple<A...>*, std::true_type /*takes promise*/) {
+  return [body](const ArgumentSource& args, ArgumentError& error) -> std::optional<BoundAsyncCall> {
     auto converted = std::make_shared<std::tuple<Declared<A>...>>();
     if (!convertArguments<A...>(args, *converted, error)) return std::nullopt;
     return BoundAsyncCall([body, converted](Promise promise) {
@@ -228,8 +239,8 @@ AsyncBinder makeAsyncBinder(std::shared_ptr<F> body, std::tuple<A...>*, std::tru
 }
 
 template <class F, class Result, class... A>
-AsyncBinder makeAsyncBinder(std::shared_ptr<F> body, std::tuple<A...>*, std::false_type /*returns its result*/) {
-  return [body](const Array& args, ArgumentError& error) -> std::optional<BoundAsyncCall> {
+SourceAsyncBinder makeAsyncBinder(std::shared_ptr<F> body, std::tuple<A...>*, std::false_type /*returns its result*/) {
+  return [body](const ArgumentSource& args, ArgumentError& error) -> std::optional<BoundAsyncCall> {
     auto converted = std::make_shared<std::tuple<Declared<A>...>>();
     if (!convertArguments<A...>(args, *converted, error)) return std::nullopt;
     return BoundAsyncCall([body, converted](Promise promise) {
@@ -332,7 +343,8 @@ class DefinitionBuilder {
     definition->isAsync = false;
     definition->arguments = detail::typeInfosOf(static_cast<Arguments*>(nullptr));
     definition->result = typeInfoOf<Result>();
-    definition->invokeSync = detail::makeSyncInvoker<F, Result>(std::move(body), static_cast<Arguments*>(nullptr));
+    definition->invokeFromSource =
+        detail::makeSyncInvoker<F, Result>(std::move(body), static_cast<Arguments*>(nullptr));
     return addFunction(ComponentKind::Function, std::move(definition));
   }
 
@@ -354,11 +366,11 @@ class DefinitionBuilder {
       static_assert(std::is_void_v<Result>, "a function that settles its promise returns nothing");
       using JsArguments = typename detail::DropLast<Arguments>::Type;
       definition->result = typeInfoOf<void>();
-      definition->bindAsync =
+      definition->bindFromSource =
           detail::makeAsyncBinder<F, Result>(shared, static_cast<JsArguments*>(nullptr), std::true_type{});
     } else {
       definition->result = typeInfoOf<Result>();
-      definition->bindAsync =
+      definition->bindFromSource =
           detail::makeAsyncBinder<F, Result>(shared, static_cast<Arguments*>(nullptr), std::false_type{});
     }
     return addFunction(ComponentKind::AsyncFunction, std::move(definition));

@@ -23,7 +23,7 @@ JsThread::~JsThread() {
 }
 
 void JsThread::stop() {
-  std::deque<dispatch::Task> dropped;
+  std::vector<JsTask> dropped;
   {
     std::lock_guard lock(mutex_);
     closing_.store(true, std::memory_order_release);
@@ -35,7 +35,9 @@ void JsThread::stop() {
   dropped.clear();  // their closures are released here, off the JS thread
 }
 
-void JsThread::async(dispatch::Task task) {
+void JsThread::async(dispatch::Task task) { post(JsTask(std::move(task))); }
+
+void JsThread::post(JsTask task) {
   bool wake = false;
   {
     std::lock_guard lock(mutex_);
@@ -49,7 +51,9 @@ void JsThread::async(dispatch::Task task) {
 
 void JsThread::serve() {
   platform::setCurrentThreadName(name_);
-  std::deque<dispatch::Task> batch;
+  // Swapped with the queue under the lock; both keep their storage, so a steady flow of tasks
+  // allocates no queue memory.
+  std::vector<JsTask> batch;
   for (;;) {
     {
       std::unique_lock lock(mutex_);
@@ -61,9 +65,9 @@ void JsThread::serve() {
       if (closing_.load(std::memory_order_relaxed)) break;
       batch.swap(tasks_);
     }
-    while (!batch.empty()) {
-      dispatch::Task task = std::move(batch.front());
-      batch.pop_front();
+    std::size_t next = 0;
+    while (next < batch.size()) {
+      JsTask& task = batch[next++];
       try {
         task();
       } catch (const std::exception& error) {
@@ -73,14 +77,19 @@ void JsThread::serve() {
       } catch (...) {
         std::fprintf(stderr, "framework: a JS-thread task threw\n");
       }
-      task = nullptr;  // release the closure before the task counts as done
+      task.reset();  // release the closure before the task counts as done
       completed_.fetch_add(1, std::memory_order_acq_rel);
       pending_.fetch_sub(1, std::memory_order_acq_rel);
       if (closing_.load(std::memory_order_acquire)) break;
     }
-    if (closing_.load(std::memory_order_acquire)) break;
+    if (closing_.load(std::memory_order_acquire)) {
+      pending_.fetch_sub(batch.size() - next, std::memory_order_acq_rel);
+      batch.clear();
+      break;
+    }
+    batch.clear();
   }
-  pending_.fetch_sub(batch.size(), std::memory_order_acq_rel);
+  // The tasks not run are released here, on the JS thread, as before.
   batch.clear();
 }
 

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
+#include <vector>
 #include <future>
 #include <mutex>
 #include <string>
@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "platform/dispatch/executor.h"
+#include "platform/native-modules/js_task.h"
 
 namespace framework {
 
@@ -28,6 +29,8 @@ class JsThread : public dispatch::Executor {
 
   // Queues a task; after stop() the task is dropped.
   void async(dispatch::Task task) override;
+  // The same for any closure, kept inline in the queue when it fits (see JsTask).
+  void post(JsTask task);
   // Finishes the task that is running, drops what is still queued and joins the thread; tasks
   // posted afterwards are dropped. Never call it from the JS thread itself.
   void stop();
@@ -55,7 +58,7 @@ class JsThread : public dispatch::Executor {
   const std::string name_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<dispatch::Task> tasks_;
+  std::vector<JsTask> tasks_;
   std::atomic<bool> closing_{false};
   bool sleeping_ = false;
   std::atomic<std::uint64_t> pending_{0};

@@ -16,6 +16,8 @@ namespace framework {
 // Error codes of the outcomes that the framework itself produces.
 inline constexpr const char* kErrorArgumentCount = "ERR_ARGUMENT_COUNT";
 inline constexpr const char* kErrorArgumentType = "ERR_ARGUMENT_TYPE";
+// The caller's own argument source refused a value and raised its own error (see ArgumentSource).
+inline constexpr const char* kErrorArgumentAbandoned = "ERR_ARGUMENT_ABANDONED";
 inline constexpr const char* kErrorModuleNotFound = "ERR_MODULE_NOT_FOUND";
 inline constexpr const char* kErrorFunctionNotFound = "ERR_FUNCTION_NOT_FOUND";
 inline constexpr const char* kErrorException = "ERR_EXCEPTION";

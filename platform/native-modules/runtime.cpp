@@ -36,10 +36,15 @@ void ModuleContext::sendEvent(std::string name, Record payload) const {
   auto jsThread = jsThread_.lock();
   if (!jsThread || !owner_) return;
   Runtime* owner = owner_;
-  if (auto runtime = runtime_.lock()) runtime->observeSend(name);
-  jsThread->async([owner, context = weak_from_this(), name = std::move(name), payload = std::move(payload)] {
+  owner->observeSend(name);
+  // Posted as it is, kept inline in the JS thread's queue: a burst of events allocates nothing
+  // beyond their payloads.
+  // The context is compared by address, not held: holding it would cost every event a count on a
+  // control block that both threads touch. No context is made after the first, so an address
+  // cannot come back.
+  jsThread->post([owner, context = this, name = std::move(name), payload = std::move(payload)] {
     // A context released meanwhile (a reload) drops what it had sent.
-    if (context.expired()) return;
+    if (owner->currentContext_.load(std::memory_order_acquire) != context) return;
     owner->deliverEvent(name, payload);
   });
 }
@@ -47,9 +52,11 @@ void ModuleContext::sendEvent(std::string name, Record payload) const {
 void Runtime::setEventSendObserver(std::function<void(const std::string& event)> observer) {
   std::lock_guard lock(sendObserverMutex_);
   sendObserver_ = observer ? std::make_shared<const std::function<void(const std::string&)>>(std::move(observer)) : nullptr;
+  sendObserved_.store(sendObserver_ != nullptr, std::memory_order_release);
 }
 
 void Runtime::observeSend(const std::string& name) const {
+  if (!sendObserved_.load(std::memory_order_acquire)) return;
   std::shared_ptr<const std::function<void(const std::string&)>> observer;
   {
     std::lock_guard lock(sendObserverMutex_);
@@ -116,6 +123,7 @@ void Runtime::initialise(std::vector<ModuleEntry> entries) {
     std::lock_guard lock(contextMutex_);
     context_ = context;
   }
+  currentContext_.store(context.get(), std::memory_order_release);
   registry_ = std::make_unique<ModuleRegistry>(entries, context);
   eventCounts_.resize(registry_->modules().size());
   activeEvents_.resize(registry_->modules().size(), 0);
@@ -154,6 +162,7 @@ std::shared_ptr<ModuleContext> Runtime::context() const {
 
 void Runtime::invalidateContext() {
   std::shared_ptr<ModuleContext> released;
+  currentContext_.store(nullptr, std::memory_order_release);
   {
     std::lock_guard lock(contextMutex_);
     released.swap(context_);
@@ -162,7 +171,7 @@ void Runtime::invalidateContext() {
 
 void Runtime::postEvent(std::string name, Record payload) {
   if (closing_.load(std::memory_order_acquire)) return;
-  jsThread_->async([this, name = std::move(name), payload = std::move(payload)] { deliverEvent(name, payload); });
+  jsThread_->post([this, name = std::move(name), payload = std::move(payload)] { deliverEvent(name, payload); });
 }
 
 bool Runtime::isIdle() const {
@@ -209,41 +218,87 @@ CallResult Runtime::callSync(std::string_view module, std::string_view function,
     return CallResult::failure(kErrorFunctionNotFound,
                                holder->name + " has no synchronous function " + std::string(function));
   }
+  return callSync(FunctionHandle{holder, definition}, ArraySource(args));
+}
+
+FunctionHandle Runtime::resolveFunction(std::string_view module, std::string_view function) const {
+  const ModuleRegistry::Holder* holder = registry_->find(module);
+  if (!holder) return {};
+  const FunctionDefinition* definition = holder->definition.findFunction(function);
+  return definition ? FunctionHandle{holder, definition} : FunctionHandle{};
+}
+
+CallResult Runtime::callSync(const FunctionHandle& function, const ArgumentSource& args) {
+  const FunctionDefinition& definition = *function.function;
+  // Made in place and returned as it is: the common path moves no value.
+  CallResult result;
   try {
     ArgumentError error;
-    std::optional<Value> result = definition->invokeSync(args, error);
-    if (!result) return argumentFailure(holder->name, *definition, error);
-    return CallResult::success(std::move(*result));
+    if (!definition.invokeFromSource(args, result.value, error)) {
+      if (error.kind == ArgumentError::Kind::Abandoned) {
+        result = CallResult::failure(kErrorArgumentAbandoned, function.module->name + "." + definition.name +
+                                                                   ": an argument cannot cross to native code");
+      } else {
+        result = argumentFailure(function.module->name, definition, error);
+      }
+    }
   } catch (...) {
-    return CallResult::failure(kErrorException, holder->name + "." + definition->name + ": " +
-                                                    exceptionText(std::current_exception()));
+    result = CallResult::failure(kErrorException, function.module->name + "." + definition.name + ": " +
+                                                      exceptionText(std::current_exception()));
   }
+  return result;
+}
+
+void Runtime::settleOnJs(std::function<void(CallResult)> settled, CallResult result) {
+  jsThread_->post([settled = std::move(settled), result = std::move(result)]() mutable {
+    if (settled) settled(std::move(result));
+  });
 }
 
 void Runtime::callAsync(std::string_view module, std::string_view function, const Array& args,
                         std::function<void(CallResult)> settled) {
+  const ModuleRegistry::Holder* holder = registry_->find(module);
+  if (!holder) {
+    return settleOnJs(std::move(settled),
+                      CallResult::failure(kErrorModuleNotFound, "no module named " + std::string(module)));
+  }
+  const FunctionDefinition* definition = holder->definition.findFunction(function);
+  if (!definition || !definition->isAsync) {
+    return settleOnJs(std::move(settled),
+                      CallResult::failure(kErrorFunctionNotFound,
+                                          holder->name + " has no asynchronous function " + std::string(function)));
+  }
+  callAsync(FunctionHandle{holder, definition}, ArraySource(args), std::move(settled));
+}
+
+bool Runtime::callAsync(const FunctionHandle& function, const ArgumentSource& args,
+                        std::function<void(CallResult)> settled) {
+  const FunctionDefinition& definition = *function.function;
+  ArgumentError error;
+  std::optional<BoundAsyncCall> bound = definition.bindFromSource(args, error);
+  if (!bound) {
+    if (error.kind == ArgumentError::Kind::Abandoned) return false;
+    settleOnJs(std::move(settled), argumentFailure(function.module->name, definition, error));
+    return true;
+  }
+  runAsync(*function.module, definition, std::move(*bound), std::move(settled));
+  return true;
+}
+
+void Runtime::runAsync(const ModuleRegistry::Holder& holder, const FunctionDefinition& definition,
+                       BoundAsyncCall call, std::function<void(CallResult)> settled) {
+  // The settlement crosses back to the JS thread, which may be gone by then (the runtime going).
   auto deliver = std::make_shared<std::function<void(CallResult)>>(std::move(settled));
   std::weak_ptr<JsThread> jsThread = jsThread_;
-  auto settleOnJs = [jsThread, deliver](CallResult result) {
+  auto settle = [jsThread, deliver](CallResult result) {
     if (auto thread = jsThread.lock()) {
-      thread->async([deliver, result = std::move(result)]() mutable {
+      thread->post([deliver, result = std::move(result)]() mutable {
         if (*deliver) (*deliver)(std::move(result));
       });
     }
   };
-  const ModuleRegistry::Holder* holder = registry_->find(module);
-  if (!holder) return settleOnJs(CallResult::failure(kErrorModuleNotFound, "no module named " + std::string(module)));
-  const FunctionDefinition* definition = holder->definition.findFunction(function);
-  if (!definition || !definition->isAsync) {
-    return settleOnJs(CallResult::failure(kErrorFunctionNotFound,
-                                          holder->name + " has no asynchronous function " + std::string(function)));
-  }
-  ArgumentError error;
-  std::optional<BoundAsyncCall> bound = definition->bindAsync(args, error);
-  if (!bound) return settleOnJs(argumentFailure(holder->name, *definition, error));
-
-  auto promise = std::make_shared<Promise>(settleOnJs);
-  auto run = [call = std::move(*bound), promise, label = holder->name + "." + definition->name] {
+  auto promise = std::make_shared<Promise>(std::move(settle));
+  auto run = [call = std::move(call), promise, label = holder.name + "." + definition.name] {
     try {
       call(std::move(*promise));
     } catch (...) {
@@ -252,12 +307,12 @@ void Runtime::callAsync(std::string_view module, std::string_view function, cons
       promise->reject(kErrorException, label + ": " + exceptionText(std::current_exception()));
     }
   };
-  switch (definition->queue.kind) {
+  switch (definition.queue.kind) {
     case FunctionQueue::Kind::AsyncQueue: postToAsyncQueue(std::move(run)); break;
     case FunctionQueue::Kind::Main: postToMain(std::move(run)); break;
     case FunctionQueue::Kind::Custom:
-      if (definition->queue.executor) {
-        postTracked(*definition->queue.executor, std::move(run));
+      if (definition.queue.executor) {
+        postTracked(*definition.queue.executor, std::move(run));
       } else {
         postToAsyncQueue(std::move(run));
       }

@@ -102,6 +102,14 @@ struct ViewCallbacks {
   std::function<void(const std::string& message)> onError;
 };
 
+// A module function resolved once by the caller, which then calls it without any lookup by name
+// (the engine resolves each function when it makes the module's object). Valid while the runtime is.
+struct FunctionHandle {
+  const ModuleRegistry::Holder* module = nullptr;
+  const FunctionDefinition* function = nullptr;
+  explicit operator bool() const { return function != nullptr; }
+};
+
 struct RuntimeOptions {
   std::string jsThreadName = kJsThreadName;
   std::string asyncQueueName = kAsyncQueueName;
@@ -134,9 +142,17 @@ class Runtime : public std::enable_shared_from_this<Runtime> {
   // ---- the JS side's interface: call on the JS thread ----
 
   CallResult callSync(std::string_view module, std::string_view function, const Array& args);
+  // The module's function of that name, synchronous or asynchronous; empty when there is none.
+  FunctionHandle resolveFunction(std::string_view module, std::string_view function) const;
+  // A resolved synchronous function, its arguments read where the caller holds them. A call whose
+  // source abandoned it (see ArgumentError::Kind::Abandoned) fails with kErrorArgumentAbandoned.
+  CallResult callSync(const FunctionHandle& function, const ArgumentSource& args);
   // `settled` runs once on the JS thread with the promise's outcome (or the conversion error).
   void callAsync(std::string_view module, std::string_view function, const Array& args,
                  std::function<void(CallResult)> settled);
+  // A resolved asynchronous function, its arguments read where the caller holds them. False when
+  // the source abandoned the call: `settled` then never runs (the source has raised its error).
+  bool callAsync(const FunctionHandle& function, const ArgumentSource& args, std::function<void(CallResult)> settled);
   // Counts the listener; the first listener of an event (and of the module) queues the start-
   // observing handlers on the async queue after this call has returned.
   ListenerId addListener(std::string_view module, std::string_view event, EventListener listener);
@@ -191,10 +207,14 @@ class Runtime : public std::enable_shared_from_this<Runtime> {
   };
 
   mutable std::mutex sendObserverMutex_;
+  std::atomic<bool> sendObserved_{false};  // read on every send; the lock only while observed
   std::shared_ptr<const std::function<void(const std::string&)>> sendObserver_;
 
   void initialise(std::vector<ModuleEntry> entries);
   void observeSend(const std::string& name) const;
+  void settleOnJs(std::function<void(CallResult)> settled, CallResult result);
+  void runAsync(const ModuleRegistry::Holder& holder, const FunctionDefinition& definition, BoundAsyncCall call,
+                std::function<void(CallResult)> settled);
   void deliverEvent(const std::string& name, const Record& payload);
   void queueObservingHandlers(std::size_t module, ComponentKind kind, const std::string& event, bool moduleEdge);
   void deliverViewEvent(ViewTag tag, const std::string& event, const Record& payload);
@@ -210,6 +230,8 @@ class Runtime : public std::enable_shared_from_this<Runtime> {
   std::unique_ptr<dispatch::SerialQueue> asyncQueue_;
   mutable std::mutex contextMutex_;
   std::shared_ptr<ModuleContext> context_;
+  // The context whose events are still delivered; null once invalidated.
+  std::atomic<const ModuleContext*> currentContext_{nullptr};
   std::unique_ptr<ModuleRegistry> registry_;
   // Tasks queued by this runtime on the async queue, the main queue or a named queue, not yet done.
   std::shared_ptr<std::atomic<std::int64_t>> pending_ = std::make_shared<std::atomic<std::int64_t>>(0);

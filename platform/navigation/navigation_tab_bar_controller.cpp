@@ -7,7 +7,6 @@
 namespace navigation {
 namespace {
 
-constexpr const char* kClassName = "NavigationTabBarController";
 constexpr double kButtonWidth = 64;
 constexpr double kButtonHeight = 49;
 
@@ -27,8 +26,6 @@ std::shared_ptr<ui::ImageView> makeIcon(const std::string& path) {
 }
 
 }  // namespace
-
-std::string_view NavigationTabBarController::className() const { return kClassName; }
 
 void NavigationTabBarController::setTabs(const std::vector<TabItem>& tabs) {
   tabs_ = tabs;

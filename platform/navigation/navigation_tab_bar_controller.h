@@ -40,8 +40,6 @@ enum class MinimizeBehavior { Never, OnScrollDown };
 
 class NavigationTabBarController : public ui::TabBarController {
  public:
-  std::string_view className() const override;
-
   // Replaces the tabs: a child controller per tab, the first one selected, and the bar's two forms
   // in their full state.
   void setTabs(const std::vector<TabItem>& tabs);

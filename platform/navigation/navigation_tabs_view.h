@@ -49,7 +49,6 @@ struct TabProp {
 class NavigationTabsView : public framework::NativeView {
  public:
   using NativeView::NativeView;
-  std::string_view className() const override { return "NavigationTabsView"; }
 
   void didCreate() override;
   void tearDown() override;

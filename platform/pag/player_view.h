@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/class_name.h"
 #include "platform/dispatch/work_item.h"
 #include "platform/pag/pag_file.h"
 #include "platform/pag/player_listener.h"
@@ -41,7 +42,6 @@ class PlayerView : public ui::View {
  public:
   explicit PlayerView(ui::Rect frame = {});
   ~PlayerView() override;
-  std::string_view className() const override { return "PAGView"; }
 
   // Held weakly: a listener that is gone is simply not told.
   void addListener(const std::shared_ptr<PlayerListener>& listener);
@@ -86,5 +86,6 @@ class PlayerView : public ui::View {
   std::shared_ptr<dispatch::WorkItem> endItem_;
   std::vector<PlayerCommand> commands_;
 };
+inline const platform::ClassName<PlayerView> kPlayerViewClassName{"PAGView"};
 
 }  // namespace pag

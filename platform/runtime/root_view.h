@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/base/class_name.h"
 #include "platform/ui/view.h"
 
 namespace runtime {
@@ -16,7 +17,6 @@ class RootView : public ui::View {
  public:
   RootView(std::string moduleName, std::optional<std::string> bundleURL, std::optional<std::size_t> bundleSize)
       : moduleName_(std::move(moduleName)), bundleURL_(std::move(bundleURL)), bundleSize_(bundleSize) {}
-  std::string_view className() const override { return "RuntimeRootView"; }
 
   const std::string& moduleName() const { return moduleName_; }
   // The URL the bundle was asked from; nothing when no one gave one.
@@ -29,11 +29,12 @@ class RootView : public ui::View {
   std::optional<std::string> bundleURL_;
   std::optional<std::size_t> bundleSize_;
 };
+inline const platform::ClassName<RootView> kRootViewClassName{"RuntimeRootView"};
 
 // The application's launch screen, shown while the first root view is held back.
 class LaunchScreenView : public ui::View {
  public:
-  std::string_view className() const override { return "LaunchScreen"; }
 };
+inline const platform::ClassName<LaunchScreenView> kLaunchScreenViewClassName{"LaunchScreen"};
 
 }  // namespace runtime

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/class_name.h"
 #include "platform/ui/image.h"
 #include "platform/ui/view.h"
 
@@ -13,7 +14,6 @@ class ImageView : public View {
  public:
   using View::View;
   explicit ImageView(std::shared_ptr<const Image> image) { image_.set(std::move(image)); }
-  std::string_view className() const override { return "UIImageView"; }
 
   std::shared_ptr<const Image> image() const { return image_.ref(); }
   void setImage(std::shared_ptr<const Image> image) { image_.set(std::move(image)); }
@@ -25,5 +25,6 @@ class ImageView : public View {
  private:
   ViewProperty<std::shared_ptr<const Image>> image_;
 };
+inline const platform::ClassName<ImageView> kImageViewClassName{"UIImageView"};
 
 }  // namespace ui

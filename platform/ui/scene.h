@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/class_name.h"
+
 namespace ui {
 
 class Window;
@@ -13,12 +15,16 @@ class Window;
 class Scene {
  public:
   virtual ~Scene() = default;
-  virtual std::string_view className() const { return "UIScene"; }
+  // The most derived class name, as the platform reports it (platform/base/class_name.h).
+  virtual std::string_view className() const { return className_.get(*this); }
+
+ private:
+  platform::CachedClassName className_;
 };
+inline const platform::ClassName<Scene> kSceneClassName{"UIScene"};
 
 class WindowScene : public Scene {
  public:
-  std::string_view className() const override { return "UIWindowScene"; }
   const std::vector<std::shared_ptr<Window>>& windows() const { return windows_; }
 
  private:
@@ -27,5 +33,6 @@ class WindowScene : public Scene {
   void removeWindow(const std::shared_ptr<Window>& window) { std::erase(windows_, window); }
   std::vector<std::shared_ptr<Window>> windows_;
 };
+inline const platform::ClassName<WindowScene> kWindowSceneClassName{"UIWindowScene"};
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/class_name.h"
 #include "platform/ui/main_thread.h"
 #include "platform/ui/view.h"
 
@@ -13,8 +14,6 @@ namespace ui {
 class ScrollView : public View {
  public:
   using View::View;
-  std::string_view className() const override { return "UIScrollView"; }
-
   Point contentOffset() const { return contentOffset_.ref(); }
   void setContentOffset(Point offset) {
     requireMainThread("ui::ScrollView::setContentOffset");
@@ -29,5 +28,6 @@ class ScrollView : public View {
  private:
   ViewProperty<Point> contentOffset_;
 };
+inline const platform::ClassName<ScrollView> kScrollViewClassName{"UIScrollView"};
 
 }  // namespace ui

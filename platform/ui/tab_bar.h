@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/class_name.h"
 #include "platform/ui/view.h"
 
 namespace ui {
@@ -10,7 +11,7 @@ namespace ui {
 class TabBar : public View {
  public:
   using View::View;
-  std::string_view className() const override { return "UITabBar"; }
 };
+inline const platform::ClassName<TabBar> kTabBarClassName{"UITabBar"};
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/class_name.h"
 #include "platform/foundation/observation.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/layer.h"
@@ -30,8 +31,9 @@ class View : public std::enable_shared_from_this<View> {
   View(const View&) = delete;
   View& operator=(const View&) = delete;
 
-  // The most derived class name, as the platform reports it.
-  virtual std::string_view className() const { return "UIView"; }
+  // The most derived class name, as the platform reports it (platform/base/class_name.h): a
+  // class need not, and should not, answer this itself.
+  virtual std::string_view className() const { return className_.get(*this); }
 
   Rect frame() const { return frame_; }
   void setFrame(Rect frame);
@@ -126,6 +128,9 @@ class View : public std::enable_shared_from_this<View> {
   bool userInteractionEnabled_ = true;
   bool accessibilityElementsHidden_ = false;
   bool needsLayout_ = false;
+  platform::CachedClassName className_;
 };
+
+inline const platform::ClassName<View> kViewClassName{"UIView"};
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/class_name.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/tab_bar.h"
@@ -22,7 +23,9 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   ViewController(const ViewController&) = delete;
   ViewController& operator=(const ViewController&) = delete;
 
-  virtual std::string_view className() const { return "UIViewController"; }
+  // The most derived class name, as the platform reports it (platform/base/class_name.h): a
+  // class need not, and should not, answer this itself.
+  virtual std::string_view className() const { return className_.get(*this); }
   // The controller as a tab bar controller when it is one (that class or a subclass): the kind
   // test of tree walks, cheaper than a dynamic_cast.
   virtual TabBarController* asTabBarController() { return nullptr; }
@@ -54,13 +57,14 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   std::weak_ptr<ViewController> parent_;
   std::shared_ptr<ViewController> presented_;
   std::map<unsigned, std::weak_ptr<ScrollView>> contentScrollViews_;
+  platform::CachedClassName className_;
 };
+inline const platform::ClassName<ViewController> kViewControllerClassName{"UIViewController"};
 
 // A controller with a tab bar along the bottom of its view and one selected child.
 class TabBarController : public ViewController {
  public:
   TabBarController();
-  std::string_view className() const override { return "UITabBarController"; }
   TabBarController* asTabBarController() final { return this; }
 
   std::shared_ptr<TabBar> tabBar() const { return tabBar_; }
@@ -76,5 +80,6 @@ class TabBarController : public ViewController {
   std::shared_ptr<TabBar> tabBar_;
   std::size_t selectedIndex_ = 0;
 };
+inline const platform::ClassName<TabBarController> kTabBarControllerClassName{"UITabBarController"};
 
 }  // namespace ui

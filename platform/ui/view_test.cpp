@@ -8,6 +8,9 @@
 
 #include "platform/environment/environment.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/scene.h"
+#include "platform/ui/tab_bar.h"
+#include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
 
 namespace ui {
@@ -123,6 +126,26 @@ TEST_F(ViewTest, ImageViewImageIsObservable) {
   imageView->setImage(imageView->image());
   EXPECT_EQ(changes, 2);
   EXPECT_EQ(imageView->image()->size(), (Size{25, 25}));
+}
+
+// A class that gives itself no name reports its own C++ name, never its parent's platform name.
+class PlainTabBarSubclass : public TabBar {};
+class PlainControllerSubclass : public TabBarController {};
+class PlainSceneSubclass : public WindowScene {};
+
+TEST(ClassNames, FollowTheExactTypeWithoutOverrides) {
+  platform::Environment environment;
+  EXPECT_EQ(std::make_shared<View>()->className(), "UIView");
+  EXPECT_EQ(std::make_shared<TabBar>()->className(), "UITabBar");
+  EXPECT_EQ(std::make_shared<ImageView>()->className(), "UIImageView");
+  EXPECT_EQ(std::make_shared<PlainTabBarSubclass>()->className(), "PlainTabBarSubclass");
+  EXPECT_EQ(std::make_shared<TabBarController>()->className(), "UITabBarController");
+  EXPECT_EQ(std::make_shared<PlainControllerSubclass>()->className(), "PlainControllerSubclass");
+  EXPECT_EQ(WindowScene().className(), "UIWindowScene");
+  EXPECT_EQ(PlainSceneSubclass().className(), "PlainSceneSubclass");
+  // Seen through a base pointer, the object still names its own class.
+  std::shared_ptr<ViewController> controller = std::make_shared<PlainControllerSubclass>();
+  EXPECT_EQ(controller->className(), "PlainControllerSubclass");
 }
 
 }  // namespace

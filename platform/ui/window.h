@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/class_name.h"
 #include "platform/ui/view.h"
 
 namespace ui {
@@ -15,7 +16,6 @@ class WindowScene;
 class Window : public View {
  public:
   explicit Window(Rect frame = {});
-  std::string_view className() const override { return "UIWindow"; }
   std::shared_ptr<Window> window() const override;
 
   double windowLevel() const { return windowLevel_; }
@@ -39,5 +39,6 @@ class Window : public View {
   std::shared_ptr<ViewController> rootViewController_;
   std::weak_ptr<WindowScene> windowScene_;
 };
+inline const platform::ClassName<Window> kWindowClassName{"UIWindow"};
 
 }  // namespace ui

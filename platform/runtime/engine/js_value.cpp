@@ -8,6 +8,8 @@
 #include <v8-isolate.h>
 #include <v8-primitive.h>
 
+#include "platform/native-modules/promise.h"
+
 namespace engine {
 namespace {
 
@@ -19,10 +21,6 @@ v8::Local<v8::String> jsString(v8::Isolate* isolate, const std::string& text) {
 std::string utf8(v8::Isolate* isolate, v8::Local<v8::Value> value) {
   v8::String::Utf8Value text(isolate, value);
   return *text ? std::string(*text, text.length()) : std::string();
-}
-
-void throwTypeError(v8::Isolate* isolate, const std::string& text) {
-  isolate->ThrowException(v8::Exception::TypeError(jsString(isolate, text)));
 }
 
 class FromJs {
@@ -86,8 +84,14 @@ class FromJs {
     return framework::Value(std::move(fields));
   }
 
+  // A TypeError with the framework's code for arguments that do not fit.
   std::optional<framework::Value> refuse(const std::string& path, const std::string& what) {
-    throwTypeError(isolate_, "cannot pass " + what + " to native code" + (path.empty() ? "" : " (at " + path + ")"));
+    v8::Local<v8::Value> error = v8::Exception::TypeError(
+        jsString(isolate_, "cannot pass " + what + " to native code" + (path.empty() ? "" : " (at " + path + ")")));
+    error.As<v8::Object>()
+        ->Set(context_, jsString(isolate_, "code"), jsString(isolate_, framework::kErrorArgumentType))
+        .Check();
+    isolate_->ThrowException(error);
     return std::nullopt;
   }
 

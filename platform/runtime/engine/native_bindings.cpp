@@ -1,5 +1,6 @@
 #include "platform/runtime/engine/native_bindings.h"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include <v8-external.h>
 #include <v8-primitive.h>
 
+#include "platform/runtime/engine/js_arguments.h"
 #include "platform/runtime/engine/js_value.h"
 
 namespace engine {
@@ -78,18 +80,6 @@ void setFunction(v8::Local<v8::Context> context, v8::Local<v8::Object> object, s
   object->Set(context, jsString(isolate, name), function).Check();
 }
 
-// The call's arguments for the framework; nothing with the exception thrown when one cannot cross.
-std::optional<framework::Array> argumentsOf(const v8::FunctionCallbackInfo<v8::Value>& info, int first = 0) {
-  v8::Local<v8::Context> context = info.GetIsolate()->GetCurrentContext();
-  framework::Array args;
-  for (int i = first; i < info.Length(); ++i) {
-    auto value = fromJs(context, info[i]);
-    if (!value) return std::nullopt;
-    args.push_back(std::move(*value));
-  }
-  return args;
-}
-
 // Props given to a view: an object (undefined for none).
 std::optional<framework::Record> propsOf(v8::Local<v8::Context> context, v8::Local<v8::Value> value) {
   if (value->IsUndefined()) return framework::Record();
@@ -100,6 +90,28 @@ std::optional<framework::Record> propsOf(v8::Local<v8::Context> context, v8::Loc
   auto converted = fromJs(context, value);
   if (!converted) return std::nullopt;
   return converted->asRecord();
+}
+
+// The result as a JS value; numbers, Booleans, absent values and strings without building a handle
+// scope or looking up the context.
+void setResult(const v8::FunctionCallbackInfo<v8::Value>& info, const framework::Value& value) {
+  const auto& storage = value.storage();
+  if (const double* number = std::get_if<double>(&storage)) {
+    // A whole number in the small-integer range needs no heap number, and no call into the engine.
+    if (*number >= -1073741824.0 && *number < 1073741824.0) {
+      const auto whole = static_cast<std::int32_t>(*number);
+      if (static_cast<double>(whole) == *number && !(whole == 0 && std::signbit(*number))) {
+        return info.GetReturnValue().Set(whole);
+      }
+    }
+    return info.GetReturnValue().Set(*number);
+  }
+  if (const bool* flag = std::get_if<bool>(&storage)) return info.GetReturnValue().Set(*flag);
+  if (std::holds_alternative<framework::Undefined>(storage)) return;
+  if (std::holds_alternative<framework::Null>(storage)) return info.GetReturnValue().SetNull();
+  v8::Isolate* isolate = info.GetIsolate();
+  if (const std::string* text = std::get_if<std::string>(&storage)) return info.GetReturnValue().Set(jsString(isolate, *text));
+  info.GetReturnValue().Set(toJs(isolate->GetCurrentContext(), value));
 }
 
 }  // namespace
@@ -143,8 +155,8 @@ void NativeBindings::define(v8::Local<v8::Context> context) {
   context->Global()->Set(context, jsString(isolate, kBindingsGlobalName), api).Check();
 }
 
-NativeBindings::FunctionSlot* NativeBindings::slot(std::string module, std::string function) {
-  return &slots_.emplace_back(FunctionSlot{this, std::move(module), std::move(function)});
+NativeBindings::FunctionSlot* NativeBindings::slot(std::string module, framework::FunctionHandle function) {
+  return &slots_.emplace_back(FunctionSlot{this, std::move(module), function});
 }
 
 v8::Local<v8::Object> NativeBindings::newHandle(v8::Local<v8::Context> context, std::shared_ptr<void> state,
@@ -182,32 +194,32 @@ v8::Local<v8::Object> NativeBindings::moduleObject(v8::Local<v8::Context> contex
   for (const framework::Component* component : holder.definition.componentsOf(framework::ComponentKind::Function)) {
     const std::string& function = component->function->name;
     setFunction(context, object, function, &NativeBindings::callSync,
-                v8::External::New(isolate, slot(holder.name, function)));
+                v8::External::New(isolate, slot(holder.name, {&holder, component->function.get()})));
   }
   for (const framework::Component* component : holder.definition.componentsOf(framework::ComponentKind::AsyncFunction)) {
     const std::string& function = component->function->name;
     setFunction(context, object, function, &NativeBindings::callAsync,
-                v8::External::New(isolate, slot(holder.name, function)));
+                v8::External::New(isolate, slot(holder.name, {&holder, component->function.get()})));
   }
   // Last, so that it is the framework's even if a module declares a function of that name.
   setFunction(context, object, "addListener", &NativeBindings::addListener,
-              v8::External::New(isolate, slot(holder.name, {})));
+              v8::External::New(isolate, slot(holder.name, framework::FunctionHandle{})));
   modules_.emplace(holder.name, v8::Global<v8::Object>(isolate, object));
   return object;
 }
 
 void NativeBindings::callSync(const v8::FunctionCallbackInfo<v8::Value>& info) {
   FunctionSlot& slot = dataOf<FunctionSlot>(info);
-  v8::Isolate* isolate = info.GetIsolate();
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  auto args = argumentsOf(info);
-  if (!args) return;
-  framework::CallResult result = slot.bindings->runtime_.callSync(slot.module, slot.function, *args);
+  JsArguments args(info);
+  framework::CallResult result = slot.bindings->runtime_.callSync(slot.function, args);
   if (result.isError()) {
-    isolate->ThrowException(callError(context, result));
+    // A value that cannot cross has raised its own TypeError already.
+    if (args.raised()) return;
+    v8::Isolate* isolate = info.GetIsolate();
+    isolate->ThrowException(callError(isolate->GetCurrentContext(), result));
     return;
   }
-  info.GetReturnValue().Set(toJs(context, result.value));
+  setResult(info, result.value);
 }
 
 void NativeBindings::callAsync(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -221,18 +233,19 @@ void NativeBindings::callAsync(const v8::FunctionCallbackInfo<v8::Value>& info) 
 
   // An argument that cannot cross rejects the promise, as the framework's own refusals do.
   v8::TryCatch refused(isolate);
-  auto args = argumentsOf(info);
-  if (!args) {
+  const std::uint64_t id = self.nextId_;
+  JsArguments args(info);
+  const bool accepted = self.runtime_.callAsync(slot.function, args,
+                                                [weak = self.weak_from_this(), id](framework::CallResult result) {
+                                                  if (auto live = weak.lock()) live->settle(id, std::move(result));
+                                                });
+  if (!accepted) {
     if (refused.HasCaught() && refused.CanContinue()) resolver->Reject(context, refused.Exception()).Check();
     return;
   }
-  const std::uint64_t id = self.nextId_++;
+  ++self.nextId_;
   self.promises_.emplace(id, v8::Global<v8::Promise::Resolver>(isolate, resolver));
   self.pendingCalls_->fetch_add(1, std::memory_order_acq_rel);
-  self.runtime_.callAsync(slot.module, slot.function, *args,
-                          [weak = self.weak_from_this(), id](framework::CallResult result) {
-                            if (auto live = weak.lock()) live->settle(id, std::move(result));
-                          });
 }
 
 void NativeBindings::settle(std::uint64_t id, framework::CallResult result) {

@@ -70,10 +70,11 @@ class NativeBindings : public std::enable_shared_from_this<NativeBindings> {
 
  private:
   void setApiString(const char* key, const std::string& value);
+  // What a module object's function holds: resolved once, when the object is made.
   struct FunctionSlot {
     NativeBindings* bindings;
     std::string module;
-    std::string function;
+    framework::FunctionHandle function;
   };
   struct Listener {
     framework::ListenerId id = 0;
@@ -91,7 +92,7 @@ class NativeBindings : public std::enable_shared_from_this<NativeBindings> {
   void release();
   v8::Local<v8::Object> moduleObject(v8::Local<v8::Context> context, const framework::ModuleRegistry::Holder& holder);
   v8::Local<v8::Object> newHandle(v8::Local<v8::Context> context, std::shared_ptr<void> state, void* pointer);
-  FunctionSlot* slot(std::string module, std::string function);
+  FunctionSlot* slot(std::string module, framework::FunctionHandle function);
 
   void settle(std::uint64_t id, framework::CallResult result);
   void deliverEvent(std::uint64_t id, const framework::Record& payload);

@@ -74,6 +74,10 @@ class ProbeModule : public framework::Module {
                                    {"ok", true}};
         })
         .function("twice", [](std::int64_t n) { return n * 2; })
+        .function("identity", [](double x) { return x; })
+        .function("shout", [](std::string text, std::optional<bool> twice) {
+          return twice.value_or(false) ? text + text + "!" : text + "!";
+        })
         .function("echo", [](framework::Value value) { return value; })
         .function("fail", []() -> bool { throw std::runtime_error("broken inside"); })
         .function("emit",
@@ -176,6 +180,19 @@ TEST_F(BindingsTest, SynchronousFunctionsReturnTheirValues) {
                                        R"(function function ["name","ping","addListener"])"));
 }
 
+// Numbers, Booleans and strings cross without framework values in between; every number must come
+// back as itself, whichever way the result is made (small integer or heap number).
+TEST_F(BindingsTest, ScalarsCrossBothWaysUnchanged) {
+  run("const probe = morvasel.requireModule('Probe');\n"
+      "const numbers = [0, -0, 1, -1, 1.5, 2 ** 30 - 1, 2 ** 30, -(2 ** 30), -(2 ** 30) - 1, 2 ** 31, 2 ** 53 + 2,\n"
+      "                 1e300, -1e-300, Infinity, -Infinity, NaN];\n"
+      "console.log(numbers.filter(x => !Object.is(probe.identity(x), x)).length);\n"
+      "console.log(probe.shout('hi'), probe.shout('ü'.repeat(20), true).length, probe.shout('', null));\n"
+      "console.log(probe.shout('a\\uD800b') === 'a\\uFFFDb!');");
+  EXPECT_THAT(out.lines(), ElementsAre("0", "hi! 41 !", "true"));
+  EXPECT_THAT(errors.lines(), IsEmpty());
+}
+
 TEST_F(BindingsTest, RefusedCallsThrowTheFrameworksErrors) {
   run("const probe = morvasel.requireModule('Probe');\n"
       "const attempts = [() => probe.twice(1.5), () => probe.add(1), () => probe.fail(),\n"
@@ -196,6 +213,24 @@ TEST_F(BindingsTest, RefusedCallsThrowTheFrameworksErrors) {
   EXPECT_EQ(notInteger.message, "Probe.twice: argument 1 expected integer, got number 1.5");
 }
 
+// What cannot cross to native code at all is refused like any argument that does not fit.
+TEST_F(BindingsTest, FunctionsSymbolsAndBigIntegersAreArgumentTypeErrors) {
+  run("const probe = morvasel.requireModule('Probe');\n"
+      "const attempts = [() => probe.twice(() => 1), () => probe.add(1, Symbol('s')), () => probe.twice(10n),\n"
+      "                  () => probe.echo([() => 1])];\n"
+      "for (const attempt of attempts) {\n"
+      "  try { attempt(); console.log('no error'); }\n"
+      "  catch (e) { console.log(e.constructor.name + '|' + e.code + '|' + e.message); }\n"
+      "}\n"
+      "probe.echoLater(10n).catch(e => console.log('rejected', e.constructor.name, e.code));");
+  EXPECT_THAT(waitForLines(5),
+              ElementsAre("TypeError|ERR_ARGUMENT_TYPE|Probe.twice: argument 1 expected integer, got function",
+                          "TypeError|ERR_ARGUMENT_TYPE|Probe.add: argument 2 expected number, got symbol",
+                          "TypeError|ERR_ARGUMENT_TYPE|Probe.twice: argument 1 expected integer, got bigint",
+                          "TypeError|ERR_ARGUMENT_TYPE|cannot pass a function to native code (at [0])",
+                          "rejected TypeError ERR_ARGUMENT_TYPE"));
+}
+
 struct CrossingCase {
   const char* name;
   const char* expression;
@@ -207,7 +242,7 @@ class ValueCrossingTest : public BindingsTest, public ::testing::WithParamInterf
 TEST_P(ValueCrossingTest, ValuesCrossBothWaysOrAreRefused) {
   run(std::string("const probe = morvasel.requireModule('Probe');\n"
                   "try { console.log(JSON.stringify(probe.echo(") +
-      GetParam().expression + "))); } catch (e) { console.log(e.constructor.name + ': ' + e.message); }");
+      GetParam().expression + "))); } catch (e) { console.log(e.constructor.name + ' ' + e.code + ': ' + e.message); }");
   EXPECT_THAT(out.lines(), ElementsAre(GetParam().line));
 }
 
@@ -220,15 +255,15 @@ INSTANTIATE_TEST_SUITE_P(
         CrossingCase{"SymbolKeysAndInheritedKeysLeftOut", "Object.assign(Object.create({inherited: 1}), {own: 2, [Symbol('s')]: 3})",
                      R"({"own":2})"},
         CrossingCase{"Function", "{options: {onDone() {}}}",
-                     "TypeError: cannot pass a function to native code (at options.onDone)"},
-        CrossingCase{"Symbol", "[1, Symbol('s')]", "TypeError: cannot pass a symbol to native code (at [1])"},
-        CrossingCase{"BigInt", "10n", "TypeError: cannot pass a bigint to native code"},
+                     "TypeError ERR_ARGUMENT_TYPE: cannot pass a function to native code (at options.onDone)"},
+        CrossingCase{"Symbol", "[1, Symbol('s')]", "TypeError ERR_ARGUMENT_TYPE: cannot pass a symbol to native code (at [1])"},
+        CrossingCase{"BigInt", "10n", "TypeError ERR_ARGUMENT_TYPE: cannot pass a bigint to native code"},
         CrossingCase{"Cycle", "(() => { const o = {list: []}; o.list.push(o); return o; })()",
-                     "TypeError: cannot pass a cycle to native code (at list[0])"},
+                     "TypeError ERR_ARGUMENT_TYPE: cannot pass a cycle to native code (at list[0])"},
         CrossingCase{"SharedButNotCyclic", "(() => { const s = {x: 1}; return [s, s]; })()", R"([{"x":1},{"x":1}])"},
         CrossingCase{"TooDeep", "(() => { let v = 0; for (let i = 0; i < 500; ++i) v = [v]; return v; })()",
-                     "TypeError: cannot pass nesting too deep to native code (at [0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0])"},
-        CrossingCase{"ThrowingGetter", "{get broken() { throw new RangeError('getter'); }}", "RangeError: getter"}),
+                     "TypeError ERR_ARGUMENT_TYPE: cannot pass nesting too deep to native code (at [0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0])"},
+        CrossingCase{"ThrowingGetter", "{get broken() { throw new RangeError('getter'); }}", "RangeError undefined: getter"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BindingsTest, AsynchronousFunctionsSettleTheirPromisesOnTheJsThread) {
@@ -238,13 +273,10 @@ TEST_F(BindingsTest, AsynchronousFunctionsSettleTheirPromisesOnTheJsThread) {
       "(async () => console.log('awaited', await probe.record()))();\n"
       "probe.echoLater(() => {}).catch(e => console.log('refused', e.constructor.name));\n"
       "probe.echoLater(1).catch(e => console.log('refused', e.code));");
-  std::vector<std::string> lines = waitForLines(5);
-  // Refused before the call: settled within the script's own task.
-  EXPECT_EQ(lines.front(), "refused TypeError");
-  // The framework's own refusal and the async queue's results each come in a task of their own.
-  EXPECT_THAT(std::vector<std::string>(lines.begin() + 1, lines.end()),
-              UnorderedElementsAre("refused ERR_ARGUMENT_TYPE", "resolved hi!", "rejected E_NOPE refused",
-                                   R"(awaited {"level":0.5,"state":"full"})"));
+  // Refusals and results each come in a task of their own, after the script's.
+  EXPECT_THAT(waitForLines(5),
+              UnorderedElementsAre("refused TypeError", "refused ERR_ARGUMENT_TYPE", "resolved hi!",
+                                   "rejected E_NOPE refused", R"(awaited {"level":0.5,"state":"full"})"));
   EXPECT_EQ(onJs<std::size_t>([&] { return bindings->pendingCalls(); }), 0u);
   EXPECT_THAT(errors.lines(), IsEmpty());
 }
@@ -261,6 +293,8 @@ TEST_F(BindingsTest, EventsReachTheirListenersUntilRemoved) {
       "morvasel.requireModule('Probe').emit('onPing', 2);");
   EXPECT_THAT(waitForLines(3), ElementsAre("first 1", "second 1", "second 2"));
   EXPECT_EQ(onJs<std::size_t>([&] { return runtime->listenerCount("Probe", "onPing"); }), 1u);
+  // The start handler runs on the async queue, at its own pace.
+  EXPECT_TRUE(environment.mainQueue().runUntil([&] { return runtime->isIdle(); }, 10));
   EXPECT_THAT(handlerLog().lines(), ElementsAre("start observing"));
 
   run("try { morvasel.requireModule('Probe').addListener('onPing'); } catch (e) { console.log(e.constructor.name); }");
