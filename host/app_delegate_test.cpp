@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "platform/base/class_registry.h"
+#include "platform/base/testing/temp_folder.h"
 #include "platform/environment/environment.h"
 #include "platform/foundation/bundle.h"
 #include "platform/runtime/dependency_provider.h"
 #include "platform/runtime/linking_service.h"
 #include "platform/runtime/root_view.h"
-#include "platform/runtime/testing/temp_folder.h"
 #include "platform/runtime/url_listeners.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/view_controller.h"
@@ -84,7 +84,7 @@ class AppDelegateTest : public ::testing::Test {
   }
 
   platform::Environment environment_;
-  runtime::testing::TempFolder resources_;
+  platform::testing::TempFolder resources_;
   framework::SubscriberRegistry& registry_ = framework::SubscriberRegistry::shared();
   ui::Application& application_ = ui::Application::shared();
   Log log_;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/testing/temp_folder.h"
+
 extern char** environ;
 
 namespace {
@@ -73,21 +75,15 @@ class HostProcess {
 
 class HostProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "host_process_test.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    container_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(container_); }
   std::string resources() const {
     return std::filesystem::path(MORVASEL_HOST_EXECUTABLE).parent_path() / "Resources" / "main.jsbundle";
   }
 
-  std::filesystem::path container_;
+  platform::testing::TempFolder container_;
 };
 
 TEST_F(HostProcessTest, HeadlessRunLaunchesMainOnTheEmbeddedBundleAndExitsWithZero) {
-  HostProcess host({"--headless", "--data-container", container_.string(), "--open-url", "morvasel://hello",
+  HostProcess host({"--headless", "--data-container", container_.path().string(), "--open-url", "morvasel://hello",
                     "--continue-activity", "https://example.com/page"});
   ASSERT_TRUE(host.started());
   EXPECT_EQ(host.wait(), 0);
@@ -103,12 +99,12 @@ TEST_F(HostProcessTest, HeadlessRunLaunchesMainOnTheEmbeddedBundleAndExitsWithZe
 }
 
 TEST_F(HostProcessTest, UpdateClientsLaunchBundleTakesPrecedence) {
-  auto updates = container_ / "updates";
+  auto updates = container_.path() / "updates";
   std::filesystem::create_directories(updates);
   // A bundle the engine runs: the smallest one that registers the entry component.
   const std::string bundle = "morvasel.registerComponent('main', () => {});";
   { std::ofstream(updates / "launch.jsbundle") << bundle; }
-  HostProcess host({"--headless", "--data-container", container_.string()});
+  HostProcess host({"--headless", "--data-container", container_.path().string()});
   ASSERT_TRUE(host.started());
   EXPECT_EQ(host.wait(), 0);
   EXPECT_NE(host.output().find("runtime: showing the launch screen"), std::string::npos) << host.output();
@@ -120,7 +116,7 @@ TEST_F(HostProcessTest, UpdateClientsLaunchBundleTakesPrecedence) {
 
 TEST_F(HostProcessTest, TerminationSignalEndsTheLoopInOrderWithZero) {
   for (int number : {SIGTERM, SIGINT}) {
-    HostProcess host({"--headless", "--run-for", "600", "--data-container", container_.string()});
+    HostProcess host({"--headless", "--run-for", "600", "--data-container", container_.path().string()});
     ASSERT_TRUE(host.started());
     ASSERT_TRUE(host.waitForOutput("runtime: started \"main\"")) << host.output();
     host.signal(number);
@@ -129,7 +125,7 @@ TEST_F(HostProcessTest, TerminationSignalEndsTheLoopInOrderWithZero) {
 }
 
 TEST_F(HostProcessTest, MalformedOptionIsAUsageError) {
-  HostProcess host({"--headless", "--run-for", "soon", "--data-container", container_.string()});
+  HostProcess host({"--headless", "--run-for", "soon", "--data-container", container_.path().string()});
   ASSERT_TRUE(host.started());
   EXPECT_EQ(host.wait(), 64);
 }

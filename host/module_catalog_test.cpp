@@ -13,6 +13,7 @@
 #include "modules/pag-view/morvasel_pag_module.h"
 #include "modules/tab-bar/morvasel_tab_bar_module.h"
 #include "modules/volume/morvasel_volume_module.h"
+#include "platform/base/testing/temp_folder.h"
 #include "platform/environment/environment.h"
 #include "platform/foundation/bundle.h"
 #include "platform/native-modules/js_driver.h"
@@ -20,7 +21,6 @@
 #include "platform/packages/platform_modules.h"
 #include "platform/runtime/linking_service.h"
 #include "platform/runtime/module_catalog_loader.h"
-#include "platform/runtime/testing/temp_folder.h"
 #include "platform/runtime/update_client_handler.h"
 
 namespace host {
@@ -181,7 +181,7 @@ class CatalogApplicationTest : public ::testing::Test {
   }
 
   platform::Environment environment_;
-  runtime::testing::TempFolder resources_;
+  platform::testing::TempFolder resources_;
   framework::SubscriberRegistry& registry_ = framework::SubscriberRegistry::shared();
   std::shared_ptr<WrapperComponent> wrapper_ = std::make_shared<WrapperComponent>(*this);
   ui::Application& application_ = ui::Application::shared();

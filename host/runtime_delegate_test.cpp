@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/testing/temp_folder.h"
 #include "platform/environment/environment.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/url.h"
-#include "platform/runtime/testing/temp_folder.h"
 
 namespace host {
 namespace {
@@ -21,7 +21,7 @@ class RuntimeDelegateTest : public ::testing::Test {
   }
 
   platform::Environment environment_;
-  runtime::testing::TempFolder resources_;
+  platform::testing::TempFolder resources_;
   RuntimeDelegate delegate_;
 };
 

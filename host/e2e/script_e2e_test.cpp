@@ -3,7 +3,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "host/e2e/host_run.h"
+#include "platform/base/testing/temp_folder.h"
 
 namespace e2e {
 namespace {
@@ -37,14 +37,7 @@ std::vector<std::string> jsonLines(const std::string& out) {
 
 class HostE2eTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "host_e2e_test.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    container_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(container_); }
-
-  std::filesystem::path launchBundle() const { return container_ / "updates" / "launch.jsbundle"; }
+  std::filesystem::path launchBundle() const { return container_.path() / "updates" / "launch.jsbundle"; }
   // Runs the host with `source` as the update client's launch bundle.
   HostRun runBundle(const std::string& source, const std::filesystem::path& host = kHost) {
     std::filesystem::create_directories(launchBundle().parent_path());
@@ -52,7 +45,7 @@ class HostE2eTest : public ::testing::Test {
     return run(host);
   }
   HostRun run(const std::filesystem::path& host = kHost, const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> arguments{"--headless", "--data-container", container_.string()};
+    std::vector<std::string> arguments{"--headless", "--data-container", container_.path().string()};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     return runHost(host, arguments);
   }
@@ -64,7 +57,7 @@ class HostE2eTest : public ::testing::Test {
     return file;
   }
 
-  std::filesystem::path container_;
+  platform::testing::TempFolder container_;
 };
 
 TEST_F(HostE2eTest, SynchronousFunctionsReturnTheirValues) {
@@ -114,7 +107,7 @@ TEST_F(HostE2eTest, ListenersAreCountedAndRemoved) {
 }
 
 TEST_F(HostE2eTest, AModuleEventReachesItsListener) {
-  const auto payload = writePayload(container_ / "incoming" / "day.json", "42");
+  const auto payload = writePayload(container_.path() / "incoming" / "day.json", "42");
   std::filesystem::create_directories(launchBundle().parent_path());
   std::ofstream(launchBundle()) << R"(
     morvasel.registerComponent('main', () => new Promise(resolve => {
@@ -133,8 +126,8 @@ TEST_F(HostE2eTest, AModuleEventReachesItsListener) {
 }
 
 TEST_F(HostE2eTest, PastMetricPayloadsComeFromTheDataContainer) {
-  writePayload(container_ / "MetricPayloads" / "1.json", "first");
-  writePayload(container_ / "MetricPayloads" / "2.json", "second");
+  writePayload(container_.path() / "MetricPayloads" / "1.json", "first");
+  writePayload(container_.path() / "MetricPayloads" / "2.json", "second");
   HostRun host = runBundle(R"(
     morvasel.registerComponent('main', async () => {
       const payloads = await morvasel.requireModule('MorvaselMetrics').pastMetricPayloads();
@@ -268,7 +261,7 @@ TEST_F(HostE2eTest, ABundleThatDoesNotParseOrRegistersNoMainFails) {
 
 TEST_F(HostE2eTest, AMissingBundleIsReportedAndFails) {
   // A copy of the host without its resources: no embedded bundle, and no launch bundle either.
-  const std::filesystem::path bare = container_ / "bare" / "morvasel-host";
+  const std::filesystem::path bare = container_.path() / "bare" / "morvasel-host";
   std::filesystem::create_directories(bare.parent_path());
   std::filesystem::copy_file(kHost, bare);
   HostRun host = run(bare);
@@ -344,12 +337,12 @@ TEST_F(HostE2eTest, TheEmbeddedBundleRunsEndToEnd) {
   EXPECT_THAT(host.out, HasSubstr(R"("form":"minimized","alpha":0,"accessibilityElementsHidden":true)"));
   EXPECT_THAT(host.out, HasSubstr(R"({"MorvaselPag":{"event":"onLoad","width":500,"height":500,"durationMs":540,)"));
   // The two PNGs in the data container, of the sides the bundle prints.
-  const std::string folder = "file://" + std::filesystem::absolute(container_).string() + "/";
+  const std::string folder = "file://" + std::filesystem::absolute(container_.path()).string() + "/";
   EXPECT_THAT(host.out, HasSubstr(R"({"cutCircleAvatar":{"url":")" + folder + R"(avatar.png","pixels":256,"written":true}})"));
   EXPECT_THAT(host.out,
               HasSubstr(R"({"composeBadgedGlyph":{"url":")" + folder + R"(badged-glyph.png","pixels":132,"written":true}})"));
   for (auto [name, side] : {std::pair{"avatar.png", 256}, {"badged-glyph.png", 132}}) {
-    std::ifstream png(container_ / name, std::ios::binary);
+    std::ifstream png(container_.path() / name, std::ios::binary);
     unsigned char header[24] = {};
     png.read(reinterpret_cast<char*>(header), sizeof header);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(header) + 12, 4), "IHDR") << name;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/testing/temp_folder.h"
 #include "platform/device/device.h"
 #include "platform/device/process_memory.h"
 #include "platform/environment/environment.h"
@@ -218,21 +219,15 @@ TEST_F(MetricsModuleTest, DeviceStateNamesTheThermalState) {
 
 class PastPayloads : public MetricsModuleTest {
  protected:
-  PastPayloads() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "past-payloads-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-    folder_ = pattern;
-    manager().setPastPayloadsFolder(folder_);
-  }
-  ~PastPayloads() override { std::filesystem::remove_all(folder_); }
+  PastPayloads() { manager().setPastPayloadsFolder(folder_.path()); }
 
-  std::filesystem::path folder_;
+  platform::testing::TempFolder folder_;
 };
 
 TEST_F(PastPayloads, NoneGivesAnEmptyList) { EXPECT_EQ(callAsync("pastMetricPayloads"), Value(framework::Array{})); }
 
 TEST_F(PastPayloads, ThreeInTheManagersOrder) {
-  for (const char* version : {"3", "1", "2"}) std::ofstream(folder_ / (std::string("p") + version + ".json")) << payloadJson(version);
+  for (const char* version : {"3", "1", "2"}) std::ofstream(folder_.path() / (std::string("p") + version + ".json")) << payloadJson(version);
   const auto list = callAsync("pastMetricPayloads");
   ASSERT_TRUE(list.isArray());
   ASSERT_EQ(list.asArray().size(), 3u);
@@ -244,7 +239,7 @@ TEST_F(PastPayloads, ThreeInTheManagersOrder) {
 }
 
 TEST_F(PastPayloads, IncludeWhatWasDeliveredSince) {
-  std::ofstream(folder_ / "2024-05-01.json") << payloadJson("1");
+  std::ofstream(folder_.path() / "2024-05-01.json") << payloadJson("1");
   EventLog log;
   driver_.addListener(kModule, "onMetricPayload", log.listener());
   driver_.flush();
@@ -435,9 +430,8 @@ TEST_F(MetricsModuleTest, SecondStartReleasesTheEarlierRegistrationsWithoutRemov
 // The machine's files as fixtures: a thermal zone and the platform profile, changed while the
 // JS side listens, reach it at the next poll of the process information.
 TEST_F(MetricsModuleTest, ChangesInTheMachinesFilesReachTheListenerAtTheNextPoll) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "machine-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path tree = pattern;
+  const platform::testing::TempFolder folder;
+  const std::filesystem::path& tree = folder.path();
   const auto zone = tree / "thermal" / "thermal_zone0";
   std::filesystem::create_directories(zone);
   std::ofstream(zone / "trip_point_0_type") << "passive\n";
@@ -466,7 +460,6 @@ TEST_F(MetricsModuleTest, ChangesInTheMachinesFilesReachTheListenerAtTheNextPoll
   driver_.removeListener(listener);
   driver_.flush();
   EXPECT_FALSE(processInfo().isPolling());
-  std::filesystem::remove_all(tree);
 }
 
 // The figures of the machine the tests run on, through the module, for the test log.

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "platform/base/testing/temp_folder.h"
 
 namespace device {
 namespace {
@@ -26,22 +27,15 @@ struct BatteryCase {
 
 class PowerSupplyBattery : public ::testing::TestWithParam<BatteryCase> {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "power-supply-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(root_); }
-
-  std::filesystem::path root_;
+  platform::testing::TempFolder root_;
 };
 
 TEST_P(PowerSupplyBattery, ReadsTheSystemBattery) {
   for (const auto& supply : GetParam().supplies) {
-    std::filesystem::create_directory(root_ / supply.name);
-    for (const auto& [name, value] : supply.attributes) std::ofstream(root_ / supply.name / name) << value << '\n';
+    std::filesystem::create_directory(root_.path() / supply.name);
+    for (const auto& [name, value] : supply.attributes) std::ofstream(root_.path() / supply.name / name) << value << '\n';
   }
-  EXPECT_EQ(PowerSupplyBatterySource(root_).read(), GetParam().expected);
+  EXPECT_EQ(PowerSupplyBatterySource(root_.path()).read(), GetParam().expected);
 }
 
 const Attributes kMains{{"type", "Mains"}, {"online", "1"}};

@@ -1,11 +1,10 @@
 #include "platform/foundation/bundle.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <fstream>
 #include <string>
 
+#include "platform/base/testing/temp_folder.h"
 #include "platform/environment/environment.h"
 #include "platform/foundation/url.h"
 
@@ -14,41 +13,34 @@ namespace {
 
 class BundleTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "bundle_test.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  void write(const std::string& name) { std::ofstream(folder_ / name) << "x"; }
+  void write(const std::string& name) const { folder_.write(name, "x"); }
 
   platform::Environment environment_;
-  std::filesystem::path folder_;
+  platform::testing::TempFolder folder_;
 };
 
 TEST_F(BundleTest, AnswersTheFileUrlOfAPresentResource) {
   write("main.jsbundle");
-  Bundle bundle(folder_);
+  Bundle bundle(folder_.path());
   auto url = bundle.URLForResource("main", "jsbundle");
   ASSERT_TRUE(url.has_value());
-  EXPECT_EQ(*url, "file://" + (folder_ / "main.jsbundle").string());
-  EXPECT_EQ(Url::parse(*url)->path(), (folder_ / "main.jsbundle").string());
+  EXPECT_EQ(*url, "file://" + (folder_.path() / "main.jsbundle").string());
+  EXPECT_EQ(Url::parse(*url)->path(), (folder_.path() / "main.jsbundle").string());
 }
 
 TEST_F(BundleTest, AnswersNothingForAMissingResourceOrAFolderOfThatName) {
-  Bundle bundle(folder_);
+  Bundle bundle(folder_.path());
   EXPECT_EQ(bundle.URLForResource("main", "jsbundle"), std::nullopt);
-  std::filesystem::create_directory(folder_ / "main.jsbundle");
+  std::filesystem::create_directory(folder_.path() / "main.jsbundle");
   EXPECT_EQ(bundle.URLForResource("main", "jsbundle"), std::nullopt);
-  EXPECT_EQ(Bundle(folder_ / "absent").URLForResource("main", "jsbundle"), std::nullopt);
+  EXPECT_EQ(Bundle(folder_.path() / "absent").URLForResource("main", "jsbundle"), std::nullopt);
 }
 
 TEST_F(BundleTest, MainBundleLooksBesideTheExecutableAndCanBeRepointed) {
   auto& main = Bundle::main();
   EXPECT_EQ(main.resourcePath().filename(), Bundle::kResourceFolderName);
   write("main.jsbundle");
-  main.setResourcePath(folder_);
+  main.setResourcePath(folder_.path());
   EXPECT_TRUE(main.URLForResource("main", "jsbundle").has_value());
 }
 

@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 
+#include "platform/base/testing/temp_folder.h"
 
 namespace foundation {
 namespace {
@@ -22,18 +21,12 @@ struct ProfileCase {
 
 class PowerProfileTest : public ::testing::TestWithParam<ProfileCase> {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "profile-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(root_); }
-  std::filesystem::path root_;
+  platform::testing::TempFolder root_;
 };
 
 TEST_P(PowerProfileTest, LowPowerOnlyInTheSavingProfile) {
   const auto& c = GetParam();
-  const auto file = root_ / "platform_profile";
+  const auto file = root_.path() / "platform_profile";
   if (c.platformProfile) std::ofstream(file) << *c.platformProfile << '\n';
   PowerProfile profile(file, [&] { return c.daemonProfile; });
   EXPECT_EQ(profile.isLowPower(), c.lowPower);

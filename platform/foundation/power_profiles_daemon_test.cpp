@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/base/testing/temp_folder.h"
 #include "platform/foundation/power_profile.h"
 
 namespace foundation {
@@ -31,19 +32,16 @@ namespace {
 class PrivateBus {
  public:
   PrivateBus() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "morvasel-bus.XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return;
-    folder_ = pattern;
-    std::ofstream(folder_ / "bus.conf")
+    std::ofstream(folder_.path() / "bus.conf")
         << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
            "<busconfig><type>system</type><listen>unix:path="
-        << (folder_ / "bus").string()
+        << (folder_.path() / "bus").string()
         << "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/>"
            "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/></policy></busconfig>\n";
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
-    const std::string config = "--config-file=" + (folder_ / "bus.conf").string();
+    const std::string config = "--config-file=" + (folder_.path() / "bus.conf").string();
     const char* argv[] = {"dbus-daemon", config.c_str(), "--nofork", "--nopidfile", "--print-address=3", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -72,13 +70,11 @@ class PrivateBus {
       int status = 0;
       ::waitpid(pid_, &status, 0);
     }
-    std::error_code error;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, error);
   }
   const std::string& address() const { return address_; }
 
  private:
-  std::filesystem::path folder_;
+  platform::testing::TempFolder folder_;  // removed once the destructor has ended the daemon
   pid_t pid_ = -1;
   std::string address_;
 };

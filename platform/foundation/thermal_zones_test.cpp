@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "platform/base/testing/temp_folder.h"
 
 namespace foundation {
 namespace {
@@ -31,24 +31,17 @@ struct ZoneCase {
 
 class ThermalZonesTest : public ::testing::TestWithParam<ZoneCase> {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "thermal-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(root_); }
-  std::filesystem::path root_;
+  platform::testing::TempFolder root_;
 };
 
 TEST_P(ThermalZonesTest, ReadsTheHottestZoneAgainstItsTripPoints) {
   for (const auto& [zone, attributes] : GetParam().zones) {
-    std::filesystem::create_directories(root_ / zone);
-    for (const auto& [name, value] : attributes) std::ofstream(root_ / zone / name) << value << '\n';
+    std::filesystem::create_directories(root_.path() / zone);
+    for (const auto& [name, value] : attributes) std::ofstream(root_.path() / zone / name) << value << '\n';
   }
   // Cooling devices sit beside the zones and are not zones.
-  std::filesystem::create_directories(root_ / "cooling_device0");
-  std::ofstream(root_ / "cooling_device0" / "cur_state") << "3\n";
-  EXPECT_EQ(ThermalZones(root_).read(), GetParam().expected);
+  root_.write("cooling_device0/cur_state", "3\n");
+  EXPECT_EQ(ThermalZones(root_.path()).read(), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

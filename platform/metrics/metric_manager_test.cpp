@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/base/testing/temp_folder.h"
 #include "platform/environment/environment.h"
 #include "platform/foundation/data_container.h"
 
@@ -53,36 +52,29 @@ class Recorder : public MetricManagerSubscriber {
 
 class MetricManagerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "metric-manager-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    manager().setPastPayloadsFolder(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  void SetUp() override { manager().setPastPayloadsFolder(folder_.path()); }
 
-  void write(const std::string& name, const std::string& content) { std::ofstream(folder_ / name) << content; }
   static MetricManager& manager() { return MetricManager::sharedManager(); }
 
   platform::Environment env_;
-  std::filesystem::path folder_;
+  platform::testing::TempFolder folder_;
 };
 
 TEST_F(MetricManagerTest, NoFilesNoPastPayloads) {
   EXPECT_TRUE(manager().pastPayloads().empty());
-  manager().setPastPayloadsFolder(folder_ / "missing");
+  manager().setPastPayloadsFolder(folder_.path() / "missing");
   EXPECT_TRUE(manager().pastPayloads().empty());
   manager().setPastPayloadsFolder(std::nullopt);
   EXPECT_TRUE(manager().pastPayloads().empty());
 }
 
 TEST_F(MetricManagerTest, PastPayloadsInFileNameOrderSkippingWhatDoesNotParse) {
-  write("2024-05-03.json", payloadJson("3"));
-  write("2024-05-01.json", payloadJson("1"));
-  write("2024-05-02.json", "{ not json");
-  write("2024-05-04.json", payloadJson("4"));
-  write("notes.txt", payloadJson("ignored"));
-  std::filesystem::create_directory(folder_ / "folder.json");
+  folder_.write("2024-05-03.json", payloadJson("3"));
+  folder_.write("2024-05-01.json", payloadJson("1"));
+  folder_.write("2024-05-02.json", "{ not json");
+  folder_.write("2024-05-04.json", payloadJson("4"));
+  folder_.write("notes.txt", payloadJson("ignored"));
+  std::filesystem::create_directory(folder_.path() / "folder.json");
 
   testing::internal::CaptureStderr();
   const auto payloads = manager().pastPayloads();
@@ -166,7 +158,7 @@ std::shared_ptr<const MetricPayload> payloadEnding(const std::string& version, d
 }
 
 TEST_F(MetricManagerTest, DeliveredPayloadsArePastFromThenOnAndAListStaysTogether) {
-  write("2024-04-30.json", payloadJson("before"));
+  folder_.write("2024-04-30.json", payloadJson("before"));
   auto recorder = std::make_shared<Recorder>();
   manager().addSubscriber(recorder);
   manager().deliver({payloadEnding("a", 1714608000), payloadEnding("b", 1714608000)});
@@ -177,33 +169,31 @@ TEST_F(MetricManagerTest, DeliveredPayloadsArePastFromThenOnAndAListStaysTogethe
   for (const auto& p : manager().pastPayloads()) versions.push_back(p->latestApplicationVersion);
   EXPECT_EQ(versions, (std::vector<std::string>{"before", "a", "b", "c"}));
   // One file per delivered list, named by the end of its last payload; no temporary file left.
-  EXPECT_EQ(filesIn(folder_), (std::vector<std::filesystem::path>{"2024-04-30.json", "delivered-20240502T000000Z-000001.json",
-                                                                  "delivered-20240502T000000Z-000002.json"}));
+  EXPECT_EQ(filesIn(folder_.path()), (std::vector<std::filesystem::path>{"2024-04-30.json",
+                                                                         "delivered-20240502T000000Z-000001.json",
+                                                                         "delivered-20240502T000000Z-000002.json"}));
 }
 
 TEST(MetricManagerRuns, ALaterRunReadsWhatAnEarlierOneDelivered) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "metric-runs-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path folder_ = pattern;
+  const platform::testing::TempFolder folder;
   {
     platform::Environment earlier;  // a run of its own
-    MetricManager::sharedManager().setPastPayloadsFolder(folder_ / "container" / "MetricPayloads");
+    MetricManager::sharedManager().setPastPayloadsFolder(folder.path() / "container" / "MetricPayloads");
     MetricManager::sharedManager().addSubscriber(std::make_shared<Recorder>());
     MetricManager::sharedManager().deliver({payloadEnding("yesterday", 1714608000)});
     MetricManager::sharedManager().waitForDeliveries();
   }
   platform::Environment later;
-  MetricManager::sharedManager().setPastPayloadsFolder(folder_ / "container" / "MetricPayloads");
+  MetricManager::sharedManager().setPastPayloadsFolder(folder.path() / "container" / "MetricPayloads");
   const auto past = MetricManager::sharedManager().pastPayloads();
   ASSERT_EQ(past.size(), 1u);
   EXPECT_EQ(past[0]->latestApplicationVersion, "yesterday");
   EXPECT_EQ(past[0]->timeStampEnd.timeIntervalSince1970(), 1714608000);
-  std::filesystem::remove_all(folder_);
 }
 
 TEST_F(MetricManagerTest, WhatCannotBeWrittenIsStillPastInThisRun) {
-  write("blocked", "a file where the folder should be");
-  manager().setPastPayloadsFolder(folder_ / "blocked");
+  folder_.write("blocked", "a file where the folder should be");
+  manager().setPastPayloadsFolder(folder_.path() / "blocked");
   manager().addSubscriber(std::make_shared<Recorder>());
   testing::internal::CaptureStderr();
   manager().deliver({payload("kept")});

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/testing/temp_folder.h"
 #include "platform/environment/environment.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/url.h"
 #include "platform/runtime/dependency_provider.h"
-#include "platform/runtime/testing/temp_folder.h"
 #include "platform/ui/view_controller.h"
 
 namespace runtime {
@@ -73,7 +73,7 @@ class RuntimeFactoryTest : public ::testing::Test {
 
   platform::Environment environment_;
   framework::SubscriberRegistry& registry_ = framework::SubscriberRegistry::shared();
-  testing::TempFolder folder_;
+  platform::testing::TempFolder folder_;
   std::shared_ptr<ui::Window> window_ = std::make_shared<ui::Window>(ui::makeRect(0, 0, 390, 844));
 };
 

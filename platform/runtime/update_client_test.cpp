@@ -4,12 +4,12 @@
 
 #include <memory>
 
+#include "platform/base/testing/temp_folder.h"
 #include "platform/environment/environment.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/data_container.h"
 #include "platform/foundation/url.h"
 #include "platform/runtime/runtime_factory.h"
-#include "platform/runtime/testing/temp_folder.h"
 #include "platform/runtime/update_client_handler.h"
 #include "platform/ui/view_controller.h"
 
@@ -43,7 +43,7 @@ class UpdateClientTest : public ::testing::Test {
   std::shared_ptr<ui::View> content(const ui::Window& window) { return window.rootViewController()->view(); }
 
   platform::Environment environment_;
-  testing::TempFolder container_;
+  platform::testing::TempFolder container_;
   framework::SubscriberRegistry& registry_ = framework::SubscriberRegistry::shared();
   UpdateClient& client_ = UpdateClient::shared();
   std::shared_ptr<UpdateClientHandler> handler_ = std::make_shared<UpdateClientHandler>();

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace runtime::testing {
+namespace platform::testing {
 
 class TempFolder {
  public:
@@ -40,4 +40,4 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-}  // namespace runtime::testing
+}  // namespace platform::testing
