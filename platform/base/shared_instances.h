@@ -31,7 +31,14 @@ class SharedInstances {
   // Destroys every instance, the most recently made first.
   static void clear();
 
+  // A process that exits without ending its Environment tears the instances down in the same
+  // order: a later instance may still reach an earlier one on its way out.
+  ~SharedInstances() {
+    while (!instances_.empty()) instances_.pop_back();
+  }
+
  private:
+  SharedInstances() = default;
   static SharedInstances& registry();
   std::recursive_mutex mutex_;
   std::vector<std::pair<std::type_index, std::shared_ptr<void>>> instances_;
