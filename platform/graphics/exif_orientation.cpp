@@ -45,7 +45,7 @@ ui::ImageOrientation orientationFromExif(std::span<const std::uint8_t> exif) {
   }
   std::unique_ptr<ExifData, ExifDataReleaser> data(exif_data_new());
   if (!data) return ui::ImageOrientation::Up;
-  // Only IFD 0 is read: maker notes and the specification's fix-ups are not wanted.
+  // Only IFD 0 is read: maker notes and libexif's conformance fix-ups are not wanted.
   exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
   exif_data_set_option(data.get(), EXIF_DATA_OPTION_DONT_CHANGE_MAKER_NOTE);
   exif_data_load_data(data.get(), exif.data(), static_cast<unsigned>(std::min<std::size_t>(exif.size(), 0xFFFFFFFFu)));
