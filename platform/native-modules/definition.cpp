@@ -2,9 +2,7 @@
 
 #include "platform/native-modules/definition.h"
 
-#include <cxxabi.h>
 
-#include <cstdlib>
 
 namespace framework {
 
@@ -136,25 +134,6 @@ std::string describeArgumentError(std::string_view module, const FunctionDefinit
   return text + " expected " + error.failure.expected + ", got " + error.failure.got;
 }
 
-namespace detail {
-
-std::string demangledClassName(const char* mangled) {
-  int status = 0;
-  char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-  std::string name = status == 0 && readable ? readable : mangled;
-  std::free(readable);
-  // Drop namespaces and enclosing classes, but not a "::" inside template arguments.
-  int depth = 0;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i + 1 < name.size(); ++i) {
-    if (name[i] == '<') ++depth;
-    if (name[i] == '>') --depth;
-    if (depth == 0 && name[i] == ':' && name[i + 1] == ':') start = i + 2;
-  }
-  return name.substr(start);
-}
-
-}  // namespace detail
 
 DefinitionBuilder& DefinitionBuilder::name(std::string moduleName) {
   Component component;

@@ -25,9 +25,11 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
+#include "platform/base/class_name.h"
 #include "platform/dispatch/executor.h"
 #include "platform/native-modules/argument_source.h"
 #include "platform/native-modules/conversion.h"
@@ -268,14 +270,12 @@ std::vector<TypeInfo> typeInfosOf(std::tuple<A...>*) {
   return {typeInfoOf<A>()...};
 }
 
-std::string demangledClassName(const char* mangled);
-
 }  // namespace detail
 
 // The class name of a type, without namespaces: "MorvaselPagView".
 template <class T>
 std::string classNameOf() {
-  return detail::demangledClassName(typeid(T).name());
+  return platform::unqualifiedTypeName(typeid(T));
 }
 
 // Builds a view's components: its view events and its props, in declaration order.

@@ -6,7 +6,7 @@
 
 namespace framework {
 
-std::string Module::typeName() const { return detail::demangledClassName(typeid(*this).name()); }
+std::string Module::typeName() const { return platform::unqualifiedTypeName(typeid(*this)); }
 
 void Module::sendEvent(const std::string& name, Record payload) {
   if (auto context = context_.lock()) context->sendEvent(name, std::move(payload));
