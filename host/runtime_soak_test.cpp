@@ -13,11 +13,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/environment/environment.h"
@@ -92,6 +94,30 @@ Reading read() {
   return reading;
 }
 
+// A joined thread can still be listed for a moment: the kernel wakes the joiner before it has
+// taken the thread out of the process. A thread that is really left behind stays; one on its way
+// out is gone within a few milliseconds, so the reading waits up to a second for the expected count.
+Reading settledRead(long expectedThreads) {
+  Reading reading = read();
+  for (int attempt = 0; attempt < 1000 && reading.threads > expectedThreads; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    reading = read();
+  }
+  return reading;
+}
+
+// The first cycle's threads may still be leaving too: its reading is one that holds for 50 ms.
+Reading steadyRead() {
+  Reading reading = read();
+  for (int held = 0; held < 50; ++held) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Reading again = read();
+    if (again.threads != reading.threads) held = 0;
+    reading = std::move(again);
+  }
+  return reading;
+}
+
 int cycles() {
   const char* text = std::getenv("MORVASEL_SOAK_CYCLES");
   const int count = text ? std::atoi(text) : 1000;
@@ -157,16 +183,18 @@ TEST(RuntimeSoak, StartsAndStopsWithoutLeavingAnythingBehind) {
 
   const int count = cycles();
   ASSERT_THAT(runOnce(container), ElementsAre(kExpectedLine));
-  const Reading first = read();
+  const Reading first = steadyRead();
   Reading last = first;
   for (int cycle = 2; cycle <= count; ++cycle) {
     const std::vector<std::string> lines = runOnce(container);
-    last = read();
+    last = settledRead(first.threads);
     ASSERT_THAT(lines, ElementsAre(kExpectedLine)) << "cycle " << cycle;
     ASSERT_EQ(last.threads, first.threads) << "cycle " << cycle << ": " << ::testing::PrintToString(last.threadNames)
                                            << " after the first: " << ::testing::PrintToString(first.threadNames);
     ASSERT_EQ(last.descriptors, first.descriptors) << "cycle " << cycle;
-    if (kCompareFootprint) ASSERT_LE(last.footprintKiB, first.footprintKiB + kFootprintToleranceKiB) << "cycle " << cycle;
+    if (kCompareFootprint) {
+      ASSERT_LE(last.footprintKiB, first.footprintKiB + kFootprintToleranceKiB) << "cycle " << cycle;
+    }
   }
   std::printf("soak: %d cycles; threads %ld, descriptors %ld, footprint %ld KiB after the first, %ld KiB after the last\n",
               count, first.threads, first.descriptors, first.footprintKiB, last.footprintKiB);
