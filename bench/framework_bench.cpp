@@ -62,21 +62,30 @@ BENCHMARK(BM_SyncCallOnJsThread)->UseRealTime()->Unit(benchmark::kMillisecond);
 void BM_EventsFromWorkerToJsListener(benchmark::State& state) {
   platform::Environment environment(dispatch::MainQueue::Clock::System);
   framework::JsDriver driver({framework::moduleEntry<BenchModule>()});
-  std::atomic<std::int64_t> received{0};
+  // Counted on the JS thread; the last event of a burst wakes the benchmark's thread, which sleeps
+  // meanwhile so that it takes no core from the two threads measured.
+  std::int64_t received = 0;
+  std::atomic<std::int64_t> burstsDone{0};
+  const std::int64_t burst = state.range(0);
   driver.addListener("Bench", "onTick", [&](const framework::Record&) {
-    received.fetch_add(1, std::memory_order_relaxed);
+    if (++received % burst == 0) {
+      burstsDone.fetch_add(1, std::memory_order_release);
+      burstsDone.notify_one();
+    }
   });
   driver.flush();
   auto module = driver.module("Bench");
-  const std::int64_t burst = state.range(0);
   std::int64_t expected = 0;
   for (auto _ : state) {
-    expected += burst;
+    ++expected;
     std::thread worker([&] {
       for (std::int64_t i = 0; i < burst; ++i) module->sendEvent("onTick", framework::Record{{"volume", 0.5}});
     });
     worker.join();
-    while (received.load(std::memory_order_relaxed) < expected) std::this_thread::yield();
+    for (std::int64_t done = burstsDone.load(std::memory_order_acquire); done < expected;
+         done = burstsDone.load(std::memory_order_acquire)) {
+      burstsDone.wait(done, std::memory_order_acquire);
+    }
   }
   state.SetItemsProcessed(state.iterations() * burst);
 }

@@ -1,14 +1,34 @@
 // The JS thread's task queue. Posting wakes the thread only when it sleeps, so a burst of events
-// from another thread costs a lock and a push each; the thread takes queued tasks in batches.
+// from another thread costs a lock and a push each; the thread takes queued tasks in batches and,
+// before it sleeps, waits a few microseconds for more, so that a steady flow of events is not
+// paid for with a futex wake each.
 
 #include "platform/native-modules/js_thread.h"
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 
 #include "platform/base/thread_name.h"
 
 namespace framework {
+
+namespace {
+
+// About what a futex wake-up costs on a virtual machine: a sender that keeps posting within this
+// time finds the thread awake, and an idle thread spends at most this long before it sleeps.
+constexpr auto kSpinBeforeSleep = std::chrono::microseconds(20);
+constexpr int kPausesBetweenLooks = 256;
+
+void cpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+}  // namespace
 
 JsThread::JsThread(std::string name) : name_(std::move(name)), thread_([this] { serve(); }) {}
 
@@ -28,11 +48,16 @@ void JsThread::stop() {
     std::lock_guard lock(mutex_);
     closing_.store(true, std::memory_order_release);
     dropped.swap(tasks_);
+    queued_.store(0, std::memory_order_relaxed);
   }
   changed_.notify_all();
   if (thread_.joinable()) thread_.join();
-  pending_.fetch_sub(dropped.size(), std::memory_order_acq_rel);
   dropped.clear();  // their closures are released here, off the JS thread
+}
+
+bool JsThread::isIdle() const {
+  std::lock_guard lock(mutex_);
+  return tasks_.empty() && !running_;
 }
 
 void JsThread::async(dispatch::Task task) { post(JsTask(std::move(task))); }
@@ -42,11 +67,21 @@ void JsThread::post(JsTask task) {
   {
     std::lock_guard lock(mutex_);
     if (closing_.load(std::memory_order_relaxed)) return;
-    pending_.fetch_add(1, std::memory_order_acq_rel);
     tasks_.push_back(std::move(task));
+    queued_.store(tasks_.size(), std::memory_order_relaxed);
     wake = sleeping_;
   }
   if (wake) changed_.notify_one();
+}
+
+void JsThread::spinForWork() const {
+  const auto until = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+  do {
+    // Looked at now and then, not in a tight loop: each look takes the queue's cache line from a
+    // sender that is writing it.
+    for (int i = 0; i < kPausesBetweenLooks; ++i) cpuRelax();
+    if (queued_.load(std::memory_order_relaxed) != 0 || closing_.load(std::memory_order_relaxed)) return;
+  } while (std::chrono::steady_clock::now() < until);
 }
 
 void JsThread::serve() {
@@ -54,20 +89,26 @@ void JsThread::serve() {
   // Swapped with the queue under the lock; both keep their storage, so a steady flow of tasks
   // allocates no queue memory.
   std::vector<JsTask> batch;
+  std::unique_lock lock(mutex_);
   for (;;) {
-    {
-      std::unique_lock lock(mutex_);
+    running_ = false;
+    if (tasks_.empty() && !closing_.load(std::memory_order_relaxed)) {
+      lock.unlock();
+      spinForWork();
+      lock.lock();
       while (!closing_.load(std::memory_order_relaxed) && tasks_.empty()) {
         sleeping_ = true;
         changed_.wait(lock);
         sleeping_ = false;
       }
-      if (closing_.load(std::memory_order_relaxed)) break;
-      batch.swap(tasks_);
     }
-    std::size_t next = 0;
-    while (next < batch.size()) {
-      JsTask& task = batch[next++];
+    if (closing_.load(std::memory_order_relaxed)) break;
+    batch.swap(tasks_);
+    queued_.store(0, std::memory_order_relaxed);
+    running_ = true;
+    lock.unlock();
+
+    for (JsTask& task : batch) {
       try {
         task();
       } catch (const std::exception& error) {
@@ -77,20 +118,18 @@ void JsThread::serve() {
       } catch (...) {
         std::fprintf(stderr, "framework: a JS-thread task threw\n");
       }
-      task.reset();  // release the closure before the task counts as done
-      completed_.fetch_add(1, std::memory_order_acq_rel);
-      pending_.fetch_sub(1, std::memory_order_acq_rel);
+      task.reset();  // release the closure before the next task runs
       if (closing_.load(std::memory_order_acquire)) break;
     }
-    if (closing_.load(std::memory_order_acquire)) {
-      pending_.fetch_sub(batch.size() - next, std::memory_order_acq_rel);
-      batch.clear();
-      break;
-    }
+    // The tasks not run (the thread is stopping) are released here, on the JS thread.
+    const std::size_t ran = batch.size();
     batch.clear();
+    if (ran < 256) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(5000);
+      while (std::chrono::steady_clock::now() < until) cpuRelax();
+    }
+    lock.lock();
   }
-  // The tasks not run are released here, on the JS thread, as before.
-  batch.clear();
 }
 
 }  // namespace framework

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <cstdint>
 #include <vector>
 #include <future>
 #include <mutex>
@@ -49,20 +48,25 @@ class JsThread : public dispatch::Executor {
   bool isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
   const std::string& name() const { return name_; }
   // Nothing queued and nothing running.
-  bool isIdle() const { return pending_.load(std::memory_order_acquire) == 0; }
-  std::uint64_t completedTasks() const { return completed_.load(std::memory_order_acquire); }
+  bool isIdle() const;
 
  private:
   void serve();
+  // Waits a few microseconds for a post before the thread goes to sleep (see serve()).
+  void spinForWork() const;
 
+  // Laid out by who writes what: senders write the queue's line on every post, the JS thread reads
+  // `closing_` after every task, and the owner's control block sits just before the object. Kept
+  // on separate cache lines, a burst of posts does not pull lines back and forth between cores.
   const std::string name_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
+  alignas(64) mutable std::mutex mutex_;
   std::vector<JsTask> tasks_;
-  std::atomic<bool> closing_{false};
+  // tasks_.size(), written under the lock and read without it while the thread spins.
+  std::atomic<std::size_t> queued_{0};
   bool sleeping_ = false;
-  std::atomic<std::uint64_t> pending_{0};
-  std::atomic<std::uint64_t> completed_{0};
+  bool running_ = false;  // a batch taken from tasks_ is being run
+  alignas(64) std::condition_variable changed_;
+  alignas(64) std::atomic<bool> closing_{false};
   std::thread thread_;
 };
 

@@ -42,8 +42,10 @@ class Runtime;
 inline constexpr const char* kJsThreadName = "framework.js";
 inline constexpr const char* kAsyncQueueName = "framework.async";
 
-// What a module holds (weakly) to reach its runtime.
-class ModuleContext : public std::enable_shared_from_this<ModuleContext> {
+// What a module holds (weakly) to reach its runtime. Every event a module sends takes a count on
+// it from the sending thread: on cache lines of its own, that count is not slowed by whatever the
+// JS thread writes next to it.
+class alignas(64) ModuleContext : public std::enable_shared_from_this<ModuleContext> {
  public:
   explicit ModuleContext(std::weak_ptr<Runtime> runtime);
 
