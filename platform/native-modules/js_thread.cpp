@@ -19,6 +19,10 @@ namespace {
 // time finds the thread awake, and an idle thread spends at most this long before it sleeps.
 constexpr auto kSpinBeforeSleep = std::chrono::microseconds(20);
 constexpr int kPausesBetweenLooks = 256;
+// A flow of tasks is taken in batches of at least this many, or what gathered within kGatherTime;
+// a task posted alone waits at most kGatherTime more than it would otherwise.
+constexpr std::size_t kSmallBatch = 256;
+constexpr auto kGatherTime = std::chrono::microseconds(5);
 
 void cpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -124,8 +128,10 @@ void JsThread::serve() {
     // The tasks not run (the thread is stopping) are released here, on the JS thread.
     const std::size_t ran = batch.size();
     batch.clear();
-    if (ran < 256) {
-      const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(5000);
+    // After a small batch, let the next one gather before taking it: taking tasks one by one as a
+    // sender posts them moves the queue's lines between the two cores on every post.
+    if (ran < kSmallBatch) {
+      const auto until = std::chrono::steady_clock::now() + kGatherTime;
       while (std::chrono::steady_clock::now() < until) cpuRelax();
     }
     lock.lock();
