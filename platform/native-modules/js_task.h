@@ -1,8 +1,9 @@
 #pragma once
 
 // A task queued for the JS thread: a move-only callable whose closure is kept inline when it fits
-// (an event with its name and payload does), so that posting one allocates nothing of its own.
-// Larger closures go to the heap. Made on any thread, run and destroyed on the JS thread.
+// (an event, which points at its declared name, and a promise settlement do), so that posting one
+// allocates nothing of its own. Larger closures go to the heap. Made on any thread, run and
+// destroyed on the JS thread.
 
 #include <cstddef>
 #include <new>
@@ -13,7 +14,9 @@ namespace framework {
 
 class JsTask {
  public:
-  static constexpr std::size_t kInlineSize = 128;
+  // With the operations pointer a task is one 64-byte cache line: every task a sender queues is a
+  // line that moves to the JS thread's core, so a smaller task is a cheaper event.
+  static constexpr std::size_t kInlineSize = 48;
 
   JsTask() = default;
   template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, JsTask>>>
@@ -79,5 +82,7 @@ class JsTask {
   alignas(std::max_align_t) unsigned char storage_[kInlineSize];
   const Ops* ops_ = nullptr;
 };
+
+static_assert(sizeof(JsTask) == 64);
 
 }  // namespace framework

@@ -37,15 +37,22 @@ void ModuleContext::sendEvent(std::string name, Record payload) const {
   if (!jsThread || !owner_) return;
   Runtime* owner = owner_;
   owner->observeSend(name);
-  // Posted as it is, kept inline in the JS thread's queue: a burst of events allocates nothing
-  // beyond their payloads.
-  // The context is compared by address, not held: holding it would cost every event a count on a
-  // control block that both threads touch. No context is made after the first, so an address
-  // cannot come back.
+  // Kept inline in the JS thread's queue: a burst of events allocates nothing beyond their
+  // payloads. The context is compared by address, not held: holding it would cost every event a
+  // count on a control block that both threads touch. No context is made after the first, so an
+  // address cannot come back; a context released meanwhile (a reload) drops what it had sent.
+  if (const auto* names = eventNames_.load(std::memory_order_acquire)) {
+    const auto declared = names->find(name);
+    if (declared == names->end()) return;  // no module declares it, so no listener may receive it
+    auto deliver = [owner, context = this, name = &*declared, payload = std::move(payload)] {
+      if (owner->currentContext_.load(std::memory_order_acquire) == context) owner->deliverEvent(*name, payload);
+    };
+    static_assert(sizeof(deliver) <= JsTask::kInlineSize);
+    jsThread->post(std::move(deliver));
+    return;
+  }
   jsThread->post([owner, context = this, name = std::move(name), payload = std::move(payload)] {
-    // A context released meanwhile (a reload) drops what it had sent.
-    if (owner->currentContext_.load(std::memory_order_acquire) != context) return;
-    owner->deliverEvent(name, payload);
+    if (owner->currentContext_.load(std::memory_order_acquire) == context) owner->deliverEvent(name, payload);
   });
 }
 
@@ -125,6 +132,8 @@ void Runtime::initialise(std::vector<ModuleEntry> entries) {
   }
   currentContext_.store(context.get(), std::memory_order_release);
   registry_ = std::make_unique<ModuleRegistry>(entries, context);
+  for (const auto& holder : registry_->modules()) eventNames_.insert(holder.events.begin(), holder.events.end());
+  context->eventNames_.store(&eventNames_, std::memory_order_release);
   eventCounts_.resize(registry_->modules().size());
   activeEvents_.resize(registry_->modules().size(), 0);
 }
@@ -288,13 +297,22 @@ bool Runtime::callAsync(const FunctionHandle& function, const ArgumentSource& ar
 void Runtime::runAsync(const ModuleRegistry::Holder& holder, const FunctionDefinition& definition,
                        BoundAsyncCall call, std::function<void(CallResult)> settled) {
   // The settlement crosses back to the JS thread, which may be gone by then (the runtime going).
-  auto deliver = std::make_shared<std::function<void(CallResult)>>(std::move(settled));
+  // The result waits in the settlement's own state, so that the task posted for it is small
+  // enough to stay inline in the JS thread's queue. A promise settles once.
+  struct Settlement {
+    std::function<void(CallResult)> settled;
+    CallResult result;
+  };
+  auto state = std::make_shared<Settlement>(Settlement{std::move(settled), {}});
   std::weak_ptr<JsThread> jsThread = jsThread_;
-  auto settle = [jsThread, deliver](CallResult result) {
+  auto settle = [jsThread, state](CallResult result) {
     if (auto thread = jsThread.lock()) {
-      thread->post([deliver, result = std::move(result)]() mutable {
-        if (*deliver) (*deliver)(std::move(result));
-      });
+      state->result = std::move(result);
+      auto deliver = [state] {
+        if (state->settled) state->settled(std::move(state->result));
+      };
+      static_assert(sizeof(deliver) <= JsTask::kInlineSize);
+      thread->post(std::move(deliver));
     }
   };
   auto promise = std::make_shared<Promise>(std::move(settle));

@@ -64,6 +64,9 @@ class alignas(64) ModuleContext : public std::enable_shared_from_this<ModuleCont
   // still runs there finds the runtime whole.
   std::weak_ptr<JsThread> jsThread_;
   Runtime* owner_ = nullptr;
+  // Runtime::eventNames_, published once the modules have declared their events; until then an
+  // event carries its own name.
+  std::atomic<const std::unordered_set<std::string>*> eventNames_{nullptr};
 };
 
 // The modules of one runtime, created from the entries in entry order with the context; each is
@@ -238,6 +241,10 @@ class Runtime : public std::enable_shared_from_this<Runtime> {
   // Tasks queued by this runtime on the async queue, the main queue or a named queue, not yet done.
   std::shared_ptr<std::atomic<std::int64_t>> pending_ = std::make_shared<std::atomic<std::int64_t>>(0);
   std::atomic<bool> closing_{false};
+
+  // Every event some module declares, made once after the modules: events point at their name
+  // here instead of carrying a copy, which a long name would allocate.
+  std::unordered_set<std::string> eventNames_;
 
   // JS thread only.
   std::unordered_map<std::string, std::vector<ListenerRecord>> listenersByEvent_;
