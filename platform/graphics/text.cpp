@@ -11,38 +11,6 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MORVASEL_LEAK_CHECKED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define MORVASEL_LEAK_CHECKED 1
-#endif
-
-#ifdef MORVASEL_LEAK_CHECKED
-// The font configuration lives for the process, but fontconfig links parts of its font sets by
-// offsets rather than pointers, which the leak checker cannot follow: it would report them as lost.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdav1d.so\n"; }
-// Quietly: a program's standard error is its own (the host's tests read it).
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
-#endif
-
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define MORVASEL_RACE_CHECKED 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__)
-#define MORVASEL_RACE_CHECKED 1
-#endif
-
-#ifdef MORVASEL_RACE_CHECKED
-// Pango starts fontconfig's default configuration on a thread of its own; fontconfig guards its
-// shared tables with atomics of its own build, which the race checker does not see.
-extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libfontconfig.so\n"; }
-#endif
-
 namespace graphics {
 namespace {
 
