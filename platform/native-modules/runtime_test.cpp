@@ -254,6 +254,20 @@ TEST_F(RuntimeTest, EventsReachEveryModuleDeclaringTheName) {
   EXPECT_EQ(heard.entries(), (std::vector<std::string>{"Echo", "SecondEcho"}));
 }
 
+TEST_F(RuntimeTest, AnEventNoModuleDeclaresReachesNoListener) {
+  testing::Recorder heard;
+  driver->addListener("Echo", "onUnknown", [&](const Record&) { heard.add("onUnknown"); });
+  driver->addListener("Echo", "onEcho", [&](const Record&) { heard.add("onEcho"); });
+  auto module = driver->module("Echo");
+  std::thread worker([module] {
+    module->sendEvent("onUnknown", Record{});
+    module->sendEvent("onEcho", Record{});
+  });
+  worker.join();
+  driver->flush();
+  EXPECT_EQ(heard.entries(), (std::vector<std::string>{"onEcho"}));
+}
+
 TEST_F(RuntimeTest, EventsKeepTheirOrderAndStopAtRemoval) {
   testing::Recorder heard;
   ListenerId id = driver->addListener("Echo", "onEcho", [&](const Record& payload) {
