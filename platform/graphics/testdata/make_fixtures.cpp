@@ -90,6 +90,18 @@ static Bytes swappedPrimariesProfile() {
   return bytes;
 }
 
+// Encodes the pixels into the context's buffer, frees the context and returns the file's bytes.
+static Bytes encodePng(spng_ctx* ctx, const Bytes& pixels, const char* what) {
+  check(spng_encode_image(ctx, pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) == 0, what);
+  size_t size = 0;
+  int error = 0;
+  auto* out = static_cast<unsigned char*>(spng_get_png_buffer(ctx, &size, &error));
+  Bytes bytes(out, out + size);
+  std::free(out);
+  spng_ctx_free(ctx);
+  return bytes;
+}
+
 static Bytes png(int width, int height, const Bytes& rgba, const Bytes* icc, const Bytes* exif) {
   spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
   spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
@@ -112,14 +124,7 @@ static Bytes png(int width, int height, const Bytes& rgba, const Bytes* icc, con
     chunk.data = reinterpret_cast<char*>(const_cast<unsigned char*>(exif->data()));
     check(spng_set_exif(ctx, &chunk) == 0, "exif");
   }
-  check(spng_encode_image(ctx, rgba.data(), rgba.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) == 0, "png");
-  size_t size = 0;
-  int error = 0;
-  auto* out = static_cast<unsigned char*>(spng_get_png_buffer(ctx, &size, &error));
-  Bytes bytes(out, out + size);
-  std::free(out);
-  spng_ctx_free(ctx);
-  return bytes;
+  return encodePng(ctx, rgba, "png");
 }
 
 static Bytes jpeg(int width, int height, const Bytes& rgba, const Bytes* exifApp1, int format = TJPF_RGBA,
@@ -190,14 +195,7 @@ static Bytes palettePng() {
     for (int x = 0; x < 16; ++x) indices[y * 16 + x] = x < 8 ? 0 : 1;
   }
   indices[255] = 2;
-  check(spng_encode_image(ctx, indices.data(), indices.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) == 0, "palette png");
-  size_t size = 0;
-  int error = 0;
-  auto* out = static_cast<unsigned char*>(spng_get_png_buffer(ctx, &size, &error));
-  Bytes bytes(out, out + size);
-  std::free(out);
-  spng_ctx_free(ctx);
-  return bytes;
+  return encodePng(ctx, indices, "palette png");
 }
 
 // Inverted ("Adobe") CMYK, 255 meaning no ink: red on the left half, blue on the right.
